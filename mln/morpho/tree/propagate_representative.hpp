@@ -1,0 +1,37 @@
+// From the values of a tree's nodes to the values of all the image's sites.
+#pragma once
+
+#include "data.hpp"
+#include "node_image.hpp"
+
+namespace mln {
+namespace morpho {
+namespace tree {
+
+/// The image of a tree's sites in which every site has the value of its node.
+/// It is read in place, without storing a value per site.
+template <typename I, typename V>
+class propagated_image {
+ public:
+  using value = V;
+
+  propagated_image(const data<I>& tree, const node_image<V>& nodes) : tree_(tree), nodes_(nodes) {}
+
+  const box2d& domain() const { return tree_.f().domain(); }
+  unsigned column_start(unsigned col) const { return tree_.f().column_start(col); }
+  V element(std::uint32_t offset) const { return nodes_[tree_.node_of(offset)]; }
+
+ private:
+  const data<I>& tree_;
+  const node_image<V>& nodes_;
+};
+
+/// Gives every site that is not a node the value of its node.
+template <typename I, typename V>
+propagated_image<I, V> propagate_representative(const data<I>& tree, const node_image<V>& nodes) {
+  return propagated_image<I, V>(tree, nodes);
+}
+
+}  // namespace tree
+}  // namespace morpho
+}  // namespace mln

@@ -1,0 +1,71 @@
+// The engine on small images whose profiles are worked out by hand.
+#include "engine/compute_qorvel.hpp"
+#include "mex_error_stub.hpp"
+#include "mln/morpho/attribute/card.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace {
+
+template <typename T>
+mln::image2d<T> make_image(unsigned rows, unsigned cols, const std::vector<T>& row_major) {
+  mln::image2d<T> ima(rows, cols);
+  for (unsigned r = 0; r < rows; ++r)
+    for (unsigned c = 0; c < cols; ++c)
+      mln::opt::at(ima, static_cast<short>(r), static_cast<short>(c)) = row_major[r * cols + c];
+  return ima;
+}
+
+/// Runs the engine with the area attribute; returns the planes, each column-major.
+template <typename T>
+std::vector<T> area_profile(const mln::image2d<T>& ima, const mln::neighb2d& nbh, std::vector<std::uint32_t> lambdas,
+                            const std::string& rule) {
+  const std::size_t plane = ima.nsites();
+  std::vector<T> out(plane * (2 * lambdas.size() + 1));
+  T* cursor = out.data();
+  _compute_qorvel(ima, cursor, mln::morpho::attribute::card<mln::image2d<T>>(), nbh, lambdas, rule);
+  EXPECT_EQ(cursor, out.data() + out.size());
+  return out;
+}
+
+TEST(Engine, OneRowFiveOneFive) {
+  const auto ima = make_image<std::uint8_t>(1, 3, {5, 1, 5});
+  const std::vector<std::uint8_t> expected = {5, 5, 5, 5, 1, 5, 5, 1, 5, 5, 1, 5, 1, 1, 1};
+  for (const char* rule : {"min", "max", "direct", "sub"})
+    EXPECT_EQ(area_profile(ima, mln::c4(), {1, 2}, rule), expected) << rule;
+}
+
+TEST(Engine, DiagonalPairDependsOnConnectivity) {
+  const auto ima = make_image<std::int16_t>(2, 2, {1, 0, 0, 1});
+  // Column-major planes: the input is 1 0 0 1 in both orders.
+  EXPECT_EQ(area_profile(ima, mln::c4(), {2}, "min"), (std::vector<std::int16_t>{1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0}));
+  EXPECT_EQ(area_profile(ima, mln::c8(), {2}, "min"), (std::vector<std::int16_t>{1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1}));
+}
+
+TEST(Engine, UnknownRuleRaisesBeforeAnyPlane) {
+  const auto ima = make_image<std::uint8_t>(1, 3, {5, 1, 5});
+  for (const char* rule : {"MIN", "min ", "subtractive", ""}) {
+    std::vector<std::uint8_t> out(9, 42);
+    std::uint8_t* cursor = out.data();
+    try {
+      _compute_qorvel(ima, cursor, mln::morpho::attribute::card<mln::image2d<std::uint8_t>>(), mln::c4(),
+                      std::vector<std::uint32_t>{1}, rule);
+      ADD_FAILURE() << "no error for rule '" << rule << "'";
+    } catch (const mex_error& e) {
+      EXPECT_STREQ(e.what(), "The filtering rule must be one of the following strings: 'min', 'max', 'direct', 'sub'.\n");
+    }
+    EXPECT_EQ(cursor, out.data());
+    EXPECT_EQ(out, std::vector<std::uint8_t>(9, 42));
+  }
+}
+
+TEST(Engine, NoThresholdWritesOnlyTheInputWhateverTheRule) {
+  const auto ima = make_image<std::uint8_t>(2, 2, {3, 7, 1, 9});
+  EXPECT_EQ(area_profile(ima, mln::c4(), {}, "not a rule"), (std::vector<std::uint8_t>{3, 1, 7, 9}));
+}
+
+}  // namespace
