@@ -1,6 +1,7 @@
 // Two-dimensional images with a border, sharing their pixel data between copies.
 #pragma once
 
+#include "big_vector.hpp"
 #include "point.hpp"
 
 #include <algorithm>
@@ -19,10 +20,9 @@ inline constexpr unsigned thickness = 3;
 /// An image on the box (0, 0) .. (nrows - 1, ncols - 1) of the square grid,
 /// with `border` extra pixels on every side.
 ///
-/// Pixels are stored column by column, the way MATLAB stores arrays, so that
-/// converting an array and writing an output plane are straight copies. A site
-/// is addressed by its offset in that bordered buffer; neighbours are then a
-/// fixed offset away and the border keeps every neighbour of a domain site
+/// Pixels are stored row by row. A site is addressed by its offset in that
+/// bordered buffer: raster order is increasing offset order, neighbours are a
+/// fixed offset away, and the border keeps every neighbour of a domain site
 /// inside the buffer. Copies of an image share its pixels; `duplicate` makes
 /// an independent copy.
 template <typename T>
@@ -37,9 +37,9 @@ class image2d {
   image2d(unsigned nrows, unsigned ncols, unsigned border = border::thickness)
       : domain_(site(0, 0), site(static_cast<short>(nrows - 1), static_cast<short>(ncols - 1))),
         border_(border),
-        stride_(nrows + 2 * border),
-        nelements_(static_cast<std::size_t>(stride_) * (ncols + 2 * border)),
-        pixels_(new T[nelements_]) {
+        stride_(ncols + 2 * border),
+        nelements_(static_cast<std::size_t>(stride_) * (nrows + 2 * border)),
+        pixels_(internal::big_allocator<T>().allocate(nelements_), release{nelements_}) {
     assert(nrows >= 1 && ncols >= 1);
     assert(nrows - 1 + border <= 32767 && ncols - 1 + border <= 32767);
   }
@@ -50,23 +50,22 @@ class image2d {
   unsigned border() const { return border_; }
   unsigned nsites() const { return nrows() * ncols(); }
 
-  /// Distance in the buffer between two horizontally adjacent pixels.
+  /// Distance in the buffer between two vertically adjacent pixels.
   unsigned stride() const { return stride_; }
   /// Size of the buffer, border included.
   std::size_t nelements() const { return nelements_; }
 
   /// Offset of a site in the buffer.
   unsigned offset_of(short row, short col) const {
-    return static_cast<unsigned>((col + static_cast<int>(border_)) * stride_ + row + static_cast<int>(border_));
+    return static_cast<unsigned>((row + static_cast<int>(border_)) * static_cast<int>(stride_) + col +
+                                 static_cast<int>(border_));
   }
   unsigned offset_of(const site& p) const { return offset_of(p.row, p.col); }
   /// The site at an offset of the buffer.
   site point_at(unsigned offset) const {
-    return site(static_cast<short>(static_cast<int>(offset % stride_) - static_cast<int>(border_)),
-                static_cast<short>(static_cast<int>(offset / stride_) - static_cast<int>(border_)));
+    return site(static_cast<short>(static_cast<int>(offset / stride_) - static_cast<int>(border_)),
+                static_cast<short>(static_cast<int>(offset % stride_) - static_cast<int>(border_)));
   }
-  /// Offset of the first site of column `col`; its rows follow contiguously.
-  unsigned column_start(unsigned col) const { return offset_of(0, static_cast<short>(col)); }
 
   T& element(unsigned offset) { return pixels_[offset]; }
   const T& element(unsigned offset) const { return pixels_[offset]; }
@@ -76,35 +75,54 @@ class image2d {
   T* buffer() { return pixels_.get(); }
   const T* buffer() const { return pixels_.get(); }
 
-  /// Calls f(offset) for every site of the domain, in raster order (row by
-  /// row, each row from left to right).
+  /// Calls f(first, last) with the offsets of every row of the domain: its
+  /// sites are first .. last - 1.
   template <typename F>
-  void for_each_offset_raster(F&& f) const {
+  void for_each_row(F&& f) const {
     const unsigned rows = nrows(), cols = ncols();
     for (unsigned r = 0; r < rows; ++r) {
-      unsigned o = offset_of(static_cast<short>(r), 0);
-      for (unsigned c = 0; c < cols; ++c, o += stride_) f(o);
+      const unsigned start = offset_of(static_cast<short>(r), 0);
+      f(start, start + cols);
     }
   }
 
-  /// Calls f(offset) for every site of the domain, column by column, in
-  /// buffer order.
+  /// Calls f(offset) for every site of the domain in raster order (row by
+  /// row, each row from left to right), which is buffer order.
   template <typename F>
-  void for_each_offset_by_column(F&& f) const {
-    const unsigned rows = nrows(), cols = ncols();
-    for (unsigned c = 0; c < cols; ++c) {
-      const unsigned start = column_start(c);
-      for (unsigned o = start; o < start + rows; ++o) f(o);
-    }
+  void for_each_offset(F&& f) const {
+    for_each_row([&f](unsigned first, unsigned last) {
+      for (unsigned o = first; o < last; ++o) f(o);
+    });
   }
 
  private:
+  struct release {
+    std::size_t n;
+    void operator()(T* p) const { internal::big_allocator<T>().deallocate(p, n); }
+  };
+
   box2d domain_;
   unsigned border_ = 0;
   unsigned stride_ = 0;
   std::size_t nelements_ = 0;
   std::shared_ptr<T[]> pixels_;
 };
+
+/// Calls f(row, col) for every site of a rows x cols domain, tile by tile and
+/// down the columns within a tile. Copying between a row-major image and a
+/// column-major array in this order reads and writes both a cache line at a
+/// time, where a plain double loop would miss the cache on every element of
+/// one side.
+template <typename F>
+void for_each_site_by_tiles(unsigned rows, unsigned cols, F&& f) {
+  constexpr unsigned tile = 32;
+  for (unsigned c0 = 0; c0 < cols; c0 += tile)
+    for (unsigned r0 = 0; r0 < rows; r0 += tile) {
+      const unsigned c1 = std::min(cols, c0 + tile), r1 = std::min(rows, r0 + tile);
+      for (unsigned c = c0; c < c1; ++c)
+        for (unsigned r = r0; r < r1; ++r) f(r, c);
+    }
+}
 
 namespace opt {
 /// The pixel at (row, col); no bounds test.

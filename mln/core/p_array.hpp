@@ -1,6 +1,7 @@
 // Arrays of sites.
 #pragma once
 
+#include "big_vector.hpp"
 #include "image2d.hpp"
 
 #include <cstdint>
@@ -14,25 +15,25 @@ template <typename P>
 class p_array {
  public:
   p_array() = default;
-  explicit p_array(std::vector<std::uint32_t> offsets) : offsets_(std::move(offsets)) {}
+  explicit p_array(internal::big_vector<std::uint32_t> offsets) : offsets_(std::move(offsets)) {}
 
   unsigned nsites() const { return static_cast<unsigned>(offsets_.size()); }
   /// Offset of the i-th site.
   std::uint32_t operator[](unsigned i) const { return offsets_[i]; }
 
-  const std::vector<std::uint32_t>& offsets() const { return offsets_; }
+  const internal::big_vector<std::uint32_t>& offsets() const { return offsets_; }
 
  private:
-  std::vector<std::uint32_t> offsets_;
+  internal::big_vector<std::uint32_t> offsets_;
 };
 
 namespace convert {
 /// All sites of the image's domain in raster order (row by row).
 template <typename T>
 p_array<point2d> to_p_array(const image2d<T>& ima) {
-  std::vector<std::uint32_t> offsets;
+  internal::big_vector<std::uint32_t> offsets;
   offsets.reserve(ima.nsites());
-  ima.for_each_offset_raster([&](unsigned o) { offsets.push_back(o); });
+  ima.for_each_offset([&](unsigned o) { offsets.push_back(o); });
   return p_array<point2d>(std::move(offsets));
 }
 }  // namespace convert

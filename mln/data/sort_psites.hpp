@@ -9,6 +9,7 @@
 //   reverse (ties in reverse raster order).
 #pragma once
 
+#include "../core/big_vector.hpp"
 #include "../core/image2d.hpp"
 #include "../core/p_array.hpp"
 
@@ -44,44 +45,14 @@ std::make_unsigned_t<T> ordered_bits(T v) {
     return v;
 }
 
-/// Raster position of a site given by its offset (row first, then column).
-template <typename T>
-std::uint64_t raster_key(const image2d<T>& f, std::uint32_t offset) {
-  const point2d p = f.point_at(offset);
-  return (static_cast<std::uint64_t>(static_cast<std::uint16_t>(p.row)) << 16) |
-         static_cast<std::uint16_t>(p.col);
-}
-
-/// Calls visit(offset, value) for every site in raster order. The buffer is
-/// stored column by column, so a band of rows is first gathered row-major: each
-/// column is then read one cache line at a time instead of one pixel per line.
-template <typename T, typename F>
-void for_each_raster(const image2d<T>& f, F&& visit) {
-  const unsigned rows = f.nrows(), cols = f.ncols(), stride = f.stride();
-  const unsigned band = std::max<unsigned>(1, 64 / sizeof(T));
-  std::vector<T> gathered(static_cast<std::size_t>(std::min(band, rows)) * cols);
-  for (unsigned r0 = 0; r0 < rows; r0 += band) {
-    const unsigned height = std::min(band, rows - r0);
-    for (unsigned c = 0; c < cols; ++c) {
-      const T* column = &f.element(f.offset_of(static_cast<short>(r0), static_cast<short>(c)));
-      for (unsigned i = 0; i < height; ++i) gathered[static_cast<std::size_t>(i) * cols + c] = column[i];
-    }
-    for (unsigned i = 0; i < height; ++i) {
-      const T* row = &gathered[static_cast<std::size_t>(i) * cols];
-      unsigned o = f.offset_of(static_cast<short>(r0 + i), 0);
-      for (unsigned c = 0; c < cols; ++c, o += stride) visit(o, row[c]);
-    }
-  }
-}
-
 /// Counting sort over every value of an 8- or 16-bit type; within a value,
 /// sites keep raster order.
 template <typename T>
-std::vector<std::uint32_t> counting_sort(const image2d<T>& f, bool decreasing) {
+mln::internal::big_vector<std::uint32_t> counting_sort(const image2d<T>& f, bool decreasing) {
   static_assert(sizeof(T) <= 2, "a histogram of every value needs a narrow pixel type");
   constexpr std::size_t nbins = std::size_t(1) << (8 * sizeof(T));
   std::vector<std::uint32_t> next(nbins, 0);
-  f.for_each_offset_by_column([&](unsigned o) { ++next[ordered_bits(f.element(o))]; });
+  f.for_each_offset([&](unsigned o) { ++next[ordered_bits(f.element(o))]; });
 
   std::uint32_t position = 0;
   for (std::size_t i = 0; i < nbins; ++i) {
@@ -91,25 +62,25 @@ std::vector<std::uint32_t> counting_sort(const image2d<T>& f, bool decreasing) {
     position += count;
   }
 
-  std::vector<std::uint32_t> sorted(f.nsites());
-  for_each_raster(f, [&](unsigned o, T v) { sorted[next[ordered_bits(v)]++] = o; });
+  mln::internal::big_vector<std::uint32_t> sorted(f.nsites());
+  f.for_each_offset([&](unsigned o) { sorted[next[ordered_bits(f.element(o))]++] = o; });
   return sorted;
 }
 
 /// Stable LSD radix sort, one byte at a time, of the raster-ordered sites by
 /// increasing value: ties keep raster order.
 template <typename T>
-std::vector<std::uint32_t> radix_sort_increasing(const image2d<T>& f) {
+mln::internal::big_vector<std::uint32_t> radix_sort_increasing(const image2d<T>& f) {
   using U = std::make_unsigned_t<T>;
   struct item {
     U key;
     std::uint32_t offset;
   };
-  std::vector<item> items;
+  mln::internal::big_vector<item> items;
   items.reserve(f.nsites());
-  for_each_raster(f, [&](unsigned o, T v) { items.push_back({ordered_bits(v), o}); });
+  f.for_each_offset([&](unsigned o) { items.push_back({ordered_bits(f.element(o)), o}); });
 
-  std::vector<item> buffer(items.size());
+  mln::internal::big_vector<item> buffer(items.size());
   for (unsigned shift = 0; shift < 8 * sizeof(T); shift += 8) {
     std::uint32_t next[256] = {};
     for (const item& it : items) ++next[(it.key >> shift) & 0xFF];
@@ -125,13 +96,13 @@ std::vector<std::uint32_t> radix_sort_increasing(const image2d<T>& f) {
     items.swap(buffer);
   }
 
-  std::vector<std::uint32_t> sorted(items.size());
+  mln::internal::big_vector<std::uint32_t> sorted(items.size());
   std::transform(items.begin(), items.end(), sorted.begin(), [](const item& it) { return it.offset; });
   return sorted;
 }
 
 template <typename T>
-std::vector<std::uint32_t> sort_increasing(const image2d<T>& f) {
+mln::internal::big_vector<std::uint32_t> sort_increasing(const image2d<T>& f) {
   if constexpr (sizeof(T) <= 2)
     return counting_sort(f, false);
   else
@@ -148,7 +119,7 @@ struct value_psite_less_ {
   const image2d<T>& f;
   bool operator()(std::uint32_t a, std::uint32_t b) const {
     const T va = f.element(a), vb = f.element(b);
-    return va < vb || (va == vb && internal::raster_key(f, a) < internal::raster_key(f, b));
+    return va < vb || (va == vb && a < b);
   }
 };
 
@@ -158,7 +129,7 @@ struct value_psite_greater_ {
   const image2d<T>& f;
   bool operator()(std::uint32_t a, std::uint32_t b) const {
     const T va = f.element(a), vb = f.element(b);
-    return va > vb || (va == vb && internal::raster_key(f, a) > internal::raster_key(f, b));
+    return va > vb || (va == vb && a > b);
   }
 };
 
@@ -193,7 +164,7 @@ p_array<point2d> sort_psites_decreasing(const image2d<T>& f) {
   if constexpr (trait::image::quant::low<T>) {
     return impl::sort_psites_decreasing_(f);
   } else {
-    std::vector<std::uint32_t> sorted = internal::sort_increasing(f);
+    mln::internal::big_vector<std::uint32_t> sorted = internal::sort_increasing(f);
     std::reverse(sorted.begin(), sorted.end());
     return p_array<point2d>(std::move(sorted));
   }

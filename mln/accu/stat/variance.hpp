@@ -2,6 +2,7 @@
 #pragma once
 
 #include "../../math/round_to_float.hpp"
+#include "../../math/strict_float.hpp"
 #include "../base.hpp"
 
 #include <cstdint>

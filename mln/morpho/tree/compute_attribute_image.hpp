@@ -6,7 +6,6 @@
 #include "node_image.hpp"
 
 #include <type_traits>
-#include <vector>
 
 namespace mln {
 namespace morpho {
@@ -43,7 +42,7 @@ template <typename A, typename I>
 node_image<typename A::result> compute_attribute_image(const Accumulator<A>& prototype, const data<I>& tree) {
   const A& proto = prototype.exact();
   const unsigned nnodes = tree.n_nodes();
-  std::vector<A> accu(nnodes, proto);
+  mln::internal::big_vector<A> accu(nnodes, proto);
   for (unsigned n = 0; n < nnodes; ++n) internal::take_site_as_init(accu[n], tree, tree.rep(n));
 
   for (up_site_piter<I> p(tree); p.is_valid(); p.next()) {

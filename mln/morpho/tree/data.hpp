@@ -1,6 +1,7 @@
 // The component tree of an image: the min-tree or the max-tree.
 #pragma once
 
+#include "../../core/big_vector.hpp"
 #include "../../core/image2d.hpp"
 #include "../../core/neighb.hpp"
 #include "../../core/p_array.hpp"
@@ -47,9 +48,8 @@ class data {
   template <typename N>
   data(const I& f, const p_array<site>& s, const N& nbh) : f_(f), s_(&s) {
     assert(s.nsites() == f.nsites() && s.nsites() >= 1);
-    node_of_.assign(f.nelements(), outside);
-    f.for_each_offset_by_column([&](unsigned o) { node_of_[o] = unseen; });
-    const std::vector<std::uint32_t> parent = flood_components(neighbour_offsets(nbh));
+    node_of_.resize(f.nelements());
+    const auto parent = flood_components(neighbour_offsets(nbh));
     number_nodes_in_site_order(parent);
   }
 
@@ -69,8 +69,6 @@ class data {
 
  private:
   static constexpr std::uint32_t unseen = 0xFFFFFFFF;
-  static constexpr std::uint32_t queued = 0xFFFFFFFE;
-  static constexpr std::uint32_t outside = queued;  // never enters the queue
 
   template <typename N>
   std::vector<std::int64_t> neighbour_offsets(const N& nbh) const {
@@ -86,20 +84,21 @@ class data {
 
   /// Labels every site with its component (node_of_) and returns the parent of
   /// every component, both numbered in order of creation.
-  std::vector<std::uint32_t> flood_components(const std::vector<std::int64_t>& offsets) {
+  mln::internal::big_vector<std::uint32_t> flood_components(const std::vector<std::int64_t>& offsets) {
     if constexpr (sizeof(value) <= 2) {
       // The flood climbs from the leaves: up the grey levels for the
       // min-tree, down them for the max-tree.
       constexpr std::uint32_t top = (std::uint32_t(1) << (8 * sizeof(value))) - 1;
       const bool max_tree = built_from_increasing_order();
-      return flood(offsets, top + 1, [this, max_tree](std::uint32_t o) {
-        const std::uint32_t bits = mln::data::internal::ordered_bits(f_.element(o));
+      const value* pixels = f_.buffer();
+      return flood(offsets, top + 1, [pixels, max_tree](std::uint32_t o) {
+        const std::uint32_t bits = mln::data::internal::ordered_bits(pixels[o]);
         return max_tree ? top - bits : bits;
       });
     } else {
       // Too many grey levels for a queue per level: flood over their ranks,
       // counted from the leaves' end of s.
-      std::vector<std::uint32_t> rank(f_.nelements());
+      mln::internal::big_vector<std::uint32_t> rank(f_.nelements());
       std::uint32_t r = 0;
       for (unsigned i = s_->nsites(); i-- > 0;) {
         const std::uint32_t o = (*s_)[i];
@@ -115,16 +114,16 @@ class data {
   /// a site goes to the component on top when all its neighbours have been
   /// queued, and reaching a higher key closes the components below it.
   template <typename KeyOf>
-  std::vector<std::uint32_t> flood(const std::vector<std::int64_t>& offsets, std::uint32_t nkeys,
+  mln::internal::big_vector<std::uint32_t> flood(const std::vector<std::int64_t>& offsets, std::uint32_t nkeys,
                                    const KeyOf& key) {
-    std::vector<std::uint32_t> count(nkeys, 0);
-    f_.for_each_offset_by_column([&](unsigned o) { ++count[key(o)]; });
+    mln::internal::big_vector<std::uint32_t> count(nkeys, 0);
+    f_.for_each_offset([&](unsigned o) { ++count[key(o)]; });
     internal::hierarchical_queue queue(count);
 
     struct open_component {
       std::uint32_t key, id;
     };
-    std::vector<std::uint32_t> parent;
+    mln::internal::big_vector<std::uint32_t> parent;
     std::vector<open_component> stack{{nkeys, unseen}};  // sentinel above every key
     const auto open = [&](std::uint32_t k) {
       stack.push_back({k, static_cast<std::uint32_t>(parent.size())});
@@ -144,15 +143,21 @@ class data {
       }
     };
 
+    // One bit per site of the buffer, set once the site is queued; set from
+    // the start on the border, which is never entered. Much denser than the
+    // labels, it keeps the front of the flood in cache.
+    internal::site_set seen(f_.nelements(), true);
+    f_.for_each_row([&](std::uint32_t first, std::uint32_t last) { seen.erase(first, last); });
+
     std::uint32_t p = f_.offset_of(0, 0);
     std::uint32_t current = key(p);
-    node_of_[p] = queued;
+    seen.insert(p);
     open(current);
     for (;;) {
       for (std::size_t i = 0; i < offsets.size();) {
         const auto q = static_cast<std::uint32_t>(p + offsets[i++]);
-        if (node_of_[q] != unseen) continue;
-        node_of_[q] = queued;
+        if (seen.has(q)) continue;
+        seen.insert(q);
         const std::uint32_t kq = key(q);
         if (kq >= current) {
           queue.push(kq, q);
@@ -181,9 +186,9 @@ class data {
 
   /// Renumbers the components in the order in which s meets them, so that each
   /// node's representative is its first site in s.
-  void number_nodes_in_site_order(const std::vector<std::uint32_t>& component_parent) {
+  void number_nodes_in_site_order(const mln::internal::big_vector<std::uint32_t>& component_parent) {
     const auto nnodes = static_cast<std::uint32_t>(component_parent.size());
-    std::vector<std::uint32_t> number(nnodes, unseen);
+    mln::internal::big_vector<std::uint32_t> number(nnodes, unseen);
     rep_.resize(nnodes);
     std::uint32_t next = 0;
     for (const std::uint32_t o : s_->offsets()) {
@@ -196,7 +201,7 @@ class data {
     assert(next == nnodes);
     parent_.resize(nnodes);
     for (std::uint32_t c = 0; c < nnodes; ++c) parent_[number[c]] = number[component_parent[c]];
-    f_.for_each_offset_by_column([&](unsigned o) { node_of_[o] = number[node_of_[o]]; });
+    f_.for_each_offset([&](unsigned o) { node_of_[o] = number[node_of_[o]]; });
 
     levels_ = node_image<value>(nnodes);
     for (std::uint32_t n = 0; n < nnodes; ++n) levels_[n] = f_.element(rep_[n]);
@@ -204,9 +209,9 @@ class data {
 
   I f_;
   const p_array<site>* s_;
-  std::vector<std::uint32_t> node_of_;  // per site of the buffer; border sites unused
-  std::vector<std::uint32_t> parent_;   // per node
-  std::vector<std::uint32_t> rep_;      // per node
+  mln::internal::big_vector<std::uint32_t> node_of_;  // per site of the buffer; border sites unused
+  mln::internal::big_vector<std::uint32_t> parent_;   // per node
+  mln::internal::big_vector<std::uint32_t> rep_;      // per node
   node_image<value> levels_;
 };
 

@@ -7,7 +7,6 @@
 
 #include <limits>
 #include <type_traits>
-#include <vector>
 
 namespace mln {
 namespace morpho {
@@ -34,7 +33,7 @@ T from_bits(std::make_unsigned_t<T> u) {
 template <typename I, typename V, typename P>
 void min(const data<I>& tree, node_image<V>& f, const P& pred) {
   const unsigned nnodes = tree.n_nodes();
-  std::vector<unsigned char> removed(nnodes, 0);
+  mln::internal::big_vector<unsigned char> removed(nnodes, 0);
   removed[0] = !pred(0);
   for (unsigned n = 1; n < nnodes; ++n) {
     const unsigned parent = tree.parent(n);
@@ -50,7 +49,7 @@ void min(const data<I>& tree, node_image<V>& f, const P& pred) {
 template <typename I, typename V, typename P>
 void max(const data<I>& tree, node_image<V>& f, const P& pred) {
   const unsigned nnodes = tree.n_nodes();
-  std::vector<unsigned char> kept(nnodes, 0);
+  mln::internal::big_vector<unsigned char> kept(nnodes, 0);
   for (unsigned n = nnodes; n-- > 1;)
     if (kept[n] || pred(n)) kept[n] = kept[tree.parent(n)] = true;
   for (unsigned n = 1; n < nnodes; ++n)
@@ -76,7 +75,7 @@ template <typename I, typename V, typename P>
 void sub(const data<I>& tree, node_image<V>& f, const P& pred) {
   using U = std::make_unsigned_t<V>;
   const unsigned nnodes = tree.n_nodes();
-  std::vector<U> shift(nnodes);
+  mln::internal::big_vector<U> shift(nnodes, 0);
   for (unsigned n = 1; n < nnodes; ++n) {
     const unsigned parent = tree.parent(n);
     shift[n] = pred(n) ? shift[parent]

@@ -1,6 +1,9 @@
 // A priority queue of sites over a known range of integer keys.
 #pragma once
 
+#include "../../core/big_vector.hpp"
+
+#include <algorithm>
 #include <cassert>
 #include <cstdint>
 #include <vector>
@@ -10,13 +13,35 @@ namespace morpho {
 namespace tree {
 namespace internal {
 
+/// A set of sites of a buffer, one bit each.
+class site_set {
+ public:
+  site_set(std::size_t nsites, bool full) : words_((nsites + 63) / 64, full ? ~std::uint64_t(0) : 0) {}
+
+  bool has(std::uint32_t o) const { return (words_[o / 64] >> (o % 64)) & 1; }
+  void insert(std::uint32_t o) { words_[o / 64] |= std::uint64_t(1) << (o % 64); }
+  /// Removes the sites first .. last - 1.
+  void erase(std::uint32_t first, std::uint32_t last) {
+    while (first < last) {
+      const std::uint32_t bits = std::min<std::uint32_t>(64 - first % 64, last - first);
+      const std::uint64_t mask = bits == 64 ? ~std::uint64_t(0) : ((std::uint64_t(1) << bits) - 1) << (first % 64);
+      words_[first / 64] &= ~mask;
+      first += bits;
+    }
+  }
+
+ private:
+  mln::internal::big_vector<std::uint64_t> words_;
+};
+
 /// One stack of sites per key, all in one buffer: the stack of key k has room
 /// for every site of key k, and a site is never queued twice at once. A
 /// hierarchy of bit sets finds the lowest non-empty key in a few word scans.
 class hierarchical_queue {
  public:
   /// `count[k]` is the number of sites of key k.
-  explicit hierarchical_queue(const std::vector<std::uint32_t>& count)
+  template <typename Counts>
+  explicit hierarchical_queue(const Counts& count)
       : top_(count.size()), bottom_(count.size()) {
     std::uint32_t position = 0;
     for (std::size_t k = 0; k < count.size(); ++k) {
@@ -74,7 +99,7 @@ class hierarchical_queue {
     }
   }
 
-  std::vector<std::uint32_t> sites_;
+  mln::internal::big_vector<std::uint32_t> sites_;
   std::vector<std::uint32_t> top_, bottom_;
   std::vector<std::vector<std::uint64_t>> nonempty_;  // level 0: one bit per key
 };

@@ -1,8 +1,9 @@
 // Values attached to the nodes of a component tree.
 #pragma once
 
+#include "../../core/big_vector.hpp"
+
 #include <cstdint>
-#include <vector>
 
 namespace mln {
 namespace morpho {
@@ -24,7 +25,7 @@ class node_image {
   const V& operator[](unsigned node) const { return values_[node]; }
 
  private:
-  std::vector<V> values_;
+  mln::internal::big_vector<V> values_;
 };
 
 }  // namespace tree

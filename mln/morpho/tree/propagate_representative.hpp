@@ -18,7 +18,7 @@ class propagated_image {
   propagated_image(const data<I>& tree, const node_image<V>& nodes) : tree_(tree), nodes_(nodes) {}
 
   const box2d& domain() const { return tree_.f().domain(); }
-  unsigned column_start(unsigned col) const { return tree_.f().column_start(col); }
+  unsigned offset_of(short row, short col) const { return tree_.f().offset_of(row, col); }
   V element(std::uint32_t offset) const { return nodes_[tree_.node_of(offset)]; }
 
  private:
