@@ -69,3 +69,32 @@ TEST(Engine, NoThresholdWritesOnlyTheInputWhateverTheRule) {
 }
 
 }  // namespace
+
+namespace {
+
+// Shifting MIN up to MAX overflows a signed 64-bit difference, and 0 to MAX an
+// unsigned one going down; the results are in range and must be exact.
+template <typename T>
+void expect_extremes_through_sub() {
+  const T lo = std::numeric_limits<T>::min(), hi = std::numeric_limits<T>::max(), mid = T(hi / 2);
+  const auto ima = make_image<T>(1, 3, {lo, mid, hi});
+  const std::vector<T> expected = {hi, hi, hi, lo, mid, hi, lo, lo, lo};
+  EXPECT_EQ(area_profile(ima, mln::c4(), {3}, "sub"), expected);
+}
+
+TEST(Engine, SubtractiveRuleIsExactAtSixtyFourBitExtremes) {
+  expect_extremes_through_sub<std::int64_t>();
+  expect_extremes_through_sub<std::uint64_t>();
+}
+
+TEST(Engine, ThinImagesWritePlanesInOrder) {
+  // One row: plane k is c consecutive elements, left to right; one column:
+  // top to bottom. Threshold 2 flattens the single-site minimum and the
+  // single-site maximum on the left, but not the pair of maxima on the right.
+  const std::vector<std::uint16_t> values = {3, 0, 3, 3};
+  const std::vector<std::uint16_t> expected = {3, 3, 3, 3, 3, 0, 3, 3, 0, 0, 3, 3};
+  EXPECT_EQ(area_profile(make_image<std::uint16_t>(1, 4, values), mln::c8(), {2}, "direct"), expected);
+  EXPECT_EQ(area_profile(make_image<std::uint16_t>(4, 1, values), mln::c8(), {2}, "direct"), expected);
+}
+
+}  // namespace

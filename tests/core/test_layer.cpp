@@ -1,3 +1,215 @@
+// The image layer: site sorts, component trees, attribute images, filters.
 #include "mln/core/image2d.hpp"
+#include "mln/core/neighb.hpp"
+#include "mln/data/sort_psites.hpp"
+#include "mln/morpho/attribute/card.hpp"
+#include "mln/morpho/tree/compute_attribute_image.hpp"
+#include "mln/morpho/tree/data.hpp"
+#include "mln/morpho/tree/filter.hpp"
+#include "mln/morpho/tree/hierarchical_queue.hpp"
+#include "mln/morpho/tree/propagate_representative.hpp"
+
 #include <gtest/gtest.h>
-TEST(Layer, Placeholder) { SUCCEED(); }
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace {
+
+using mln::image2d;
+using mln::point2d;
+
+template <typename T>
+image2d<T> make_image(unsigned rows, unsigned cols, const std::vector<T>& row_major) {
+  image2d<T> ima(rows, cols);
+  for (unsigned r = 0; r < rows; ++r)
+    for (unsigned c = 0; c < cols; ++c)
+      mln::opt::at(ima, static_cast<short>(r), static_cast<short>(c)) = row_major[r * cols + c];
+  return ima;
+}
+
+template <typename T>
+std::vector<point2d> points(const image2d<T>& ima, const mln::p_array<point2d>& s) {
+  std::vector<point2d> out;
+  for (unsigned i = 0; i < s.nsites(); ++i) out.push_back(ima.point_at(s[i]));
+  return out;
+}
+
+// ---------------------------------------------------------------- site sorts
+
+template <typename T>
+class SiteSort : public ::testing::Test {};
+using PixelTypes = ::testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
+                                    std::uint32_t, std::int64_t, std::uint64_t>;
+TYPED_TEST_SUITE(SiteSort, PixelTypes);
+
+/// Random images with many ties and the type's extremes.
+template <typename T>
+image2d<T> random_image(std::mt19937& rng, unsigned rows, unsigned cols) {
+  const T choices[] = {std::numeric_limits<T>::min(), std::numeric_limits<T>::max(), T(0), T(1), T(2),
+                       static_cast<T>(std::numeric_limits<T>::max() / 2), static_cast<T>(std::numeric_limits<T>::min() / 3)};
+  std::vector<T> pixels(rows * cols);
+  for (T& v : pixels) v = choices[rng() % std::size(choices)];
+  return make_image(rows, cols, pixels);
+}
+
+/// Raster positions, sorted by value with ties in raster order (or reversed).
+template <typename T>
+std::vector<point2d> expected_order(const image2d<T>& ima, bool decreasing, bool ties_reversed) {
+  std::vector<point2d> sites;
+  for (short r = 0; r < static_cast<short>(ima.nrows()); ++r)
+    for (short c = 0; c < static_cast<short>(ima.ncols()); ++c) sites.push_back({r, c});
+  if (ties_reversed) std::reverse(sites.begin(), sites.end());
+  std::stable_sort(sites.begin(), sites.end(), [&](const point2d& a, const point2d& b) {
+    return decreasing ? ima(a) > ima(b) : ima(a) < ima(b);
+  });
+  return sites;
+}
+
+TYPED_TEST(SiteSort, OrdersByValueWithTheTieOrderOfEachWidth) {
+  using T = TypeParam;
+  std::mt19937 rng(7);
+  // 8-bit types keep raster order among ties in both directions; wider ones
+  // reverse it when sorting by decreasing value.
+  const bool decreasing_ties_reversed = sizeof(T) > 1;
+  for (unsigned trial = 0; trial < 20; ++trial) {
+    const auto ima = random_image<T>(rng, 1 + trial % 5, 1 + trial % 7);
+    EXPECT_EQ(points(ima, mln::data::sort_psites_increasing(ima)), expected_order(ima, false, false));
+    EXPECT_EQ(points(ima, mln::data::sort_psites_decreasing(ima)),
+              expected_order(ima, true, decreasing_ties_reversed));
+  }
+}
+
+TYPED_TEST(SiteSort, WiderTypesFollowTheValuePsiteComparators) {
+  using T = TypeParam;
+  if constexpr (sizeof(T) > 1) {
+    std::mt19937 rng(11);
+    const auto ima = random_image<T>(rng, 9, 13);
+    const auto increasing = mln::data::sort_psites_increasing(ima), decreasing = mln::data::sort_psites_decreasing(ima);
+    const auto &inc = increasing.offsets(), &dec = decreasing.offsets();
+    EXPECT_TRUE(std::is_sorted(inc.begin(), inc.end(), mln::data::impl::value_psite_less_<T>{ima}));
+    EXPECT_TRUE(std::is_sorted(dec.begin(), dec.end(), mln::data::impl::value_psite_greater_<T>{ima}));
+  }
+}
+
+TEST(SiteSort, ToPArrayIsRasterOrder) {
+  const auto ima = make_image<std::uint8_t>(2, 3, {0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(points(ima, mln::convert::to_p_array(ima)),
+            (std::vector<point2d>{{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}}));
+}
+
+// ------------------------------------------------------------ component trees
+
+struct tree_shape {
+  std::vector<unsigned> rep_column;  // per node, the column of its representative
+  std::vector<unsigned> parent;      // per node
+  std::vector<unsigned> node_of;     // per site, left to right
+  std::vector<std::uint32_t> area;   // per node
+};
+
+template <typename T>
+tree_shape shape_of(const image2d<T>& ima, const mln::p_array<point2d>& s) {
+  const mln::morpho::tree::data<image2d<T>> tree(ima, s, mln::c4());
+  const auto area = mln::morpho::tree::compute_attribute_image(mln::morpho::attribute::card<image2d<T>>(), tree);
+  tree_shape shape;
+  for (unsigned n = 0; n < tree.n_nodes(); ++n) {
+    shape.rep_column.push_back(ima.point_at(tree.rep(n)).col);
+    shape.parent.push_back(tree.parent(n));
+    shape.area.push_back(area[n]);
+  }
+  for (short c = 0; c < static_cast<short>(ima.ncols()); ++c) shape.node_of.push_back(tree.node_of(ima.offset_of(0, c)));
+  return shape;
+}
+
+// The row 2 1 2 0 2. Min-tree: the root (all five sites, level 2) and the two
+// single-site minima. Max-tree: the root (level 0), the component {0, 1, 2}
+// at level 1, and the three single-site maxima; the right one hangs from the
+// root directly, since no site of level 1 joins it.
+TEST(ComponentTree, MinTreeNodesFollowTheSiteOrder) {
+  const auto ima = make_image<std::uint8_t>(1, 5, {2, 1, 2, 0, 2});
+  const tree_shape t = shape_of(ima, mln::data::sort_psites_decreasing(ima));
+  EXPECT_EQ(t.rep_column, (std::vector<unsigned>{0, 1, 3}));  // ties in raster order: the leftmost 2
+  EXPECT_EQ(t.parent, (std::vector<unsigned>{0, 0, 0}));
+  EXPECT_EQ(t.node_of, (std::vector<unsigned>{0, 1, 0, 2, 0}));
+  EXPECT_EQ(t.area, (std::vector<std::uint32_t>{5, 1, 1}));
+}
+
+TEST(ComponentTree, WiderTypesTakeTheLastTieAsRootOfTheMinTree) {
+  const auto ima = make_image<std::int16_t>(1, 5, {2, 1, 2, 0, 2});
+  const tree_shape t = shape_of(ima, mln::data::sort_psites_decreasing(ima));
+  EXPECT_EQ(t.rep_column, (std::vector<unsigned>{4, 1, 3}));  // ties in reverse raster order
+  EXPECT_EQ(t.parent, (std::vector<unsigned>{0, 0, 0}));
+}
+
+TEST(ComponentTree, MaxTreeSkipsLevelsWithoutSites) {
+  const auto ima = make_image<std::uint8_t>(1, 5, {2, 1, 2, 0, 2});
+  const tree_shape t = shape_of(ima, mln::data::sort_psites_increasing(ima));
+  EXPECT_EQ(t.rep_column, (std::vector<unsigned>{3, 1, 0, 2, 4}));
+  EXPECT_EQ(t.parent, (std::vector<unsigned>{0, 0, 1, 1, 0}));
+  EXPECT_EQ(t.node_of, (std::vector<unsigned>{2, 1, 3, 0, 4}));
+  EXPECT_EQ(t.area, (std::vector<std::uint32_t>{5, 3, 1, 1, 1}));
+}
+
+TEST(ComponentTree, SingleSiteAndConstantImagesHaveOnlyARoot) {
+  for (const auto& ima : {make_image<std::uint8_t>(1, 1, {9}), make_image<std::uint8_t>(3, 2, {4, 4, 4, 4, 4, 4})}) {
+    for (const auto& s : {mln::data::sort_psites_decreasing(ima), mln::data::sort_psites_increasing(ima)}) {
+      const tree_shape t = shape_of(ima, s);
+      EXPECT_EQ(t.parent, std::vector<unsigned>{0});
+      EXPECT_EQ(t.area, std::vector<std::uint32_t>{ima.nsites()});
+    }
+  }
+}
+
+// ------------------------------------------------------------------- filters
+
+// On the max-tree of 2 1 2 0 2, with node 1 (level 1) and node 3 (the middle
+// maximum) failing and the two outer maxima passing, the four rules differ.
+TEST(TreeFilters, FourRulesGiveFourResults) {
+  using I = image2d<std::uint8_t>;
+  const auto ima = make_image<std::uint8_t>(1, 5, {2, 1, 2, 0, 2});
+  const auto s = mln::data::sort_psites_increasing(ima);
+  const mln::morpho::tree::data<I> tree(ima, s, mln::c4());
+  const auto pred = [](unsigned node) { return node != 1 && node != 3; };
+
+  const auto filtered_row = [&](auto filter) {
+    auto values = mln::duplicate(tree.levels());
+    filter(tree, values, pred);
+    const auto plane = mln::morpho::tree::propagate_representative(tree, values);
+    std::vector<int> row;
+    for (short c = 0; c < 5; ++c) row.push_back(plane.element(ima.offset_of(0, c)));
+    return row;
+  };
+  namespace filter = mln::morpho::tree::filter;
+  using P = decltype(pred);
+  EXPECT_EQ(filtered_row(filter::min<I, std::uint8_t, P>), (std::vector<int>{0, 0, 0, 0, 2}));
+  EXPECT_EQ(filtered_row(filter::max<I, std::uint8_t, P>), (std::vector<int>{2, 1, 1, 0, 2}));
+  EXPECT_EQ(filtered_row(filter::direct<I, std::uint8_t, P>), (std::vector<int>{2, 0, 0, 0, 2}));
+  EXPECT_EQ(filtered_row(filter::sub<I, std::uint8_t, P>), (std::vector<int>{1, 0, 0, 0, 2}));
+}
+
+// ----------------------------------------------------------- the flood's queue
+
+TEST(HierarchicalQueue, PopsTheLowestKeyAcrossEveryLevelOfItsBitSets) {
+  const std::uint32_t nkeys = 70000;  // three levels of 64-bit words
+  std::vector<std::uint32_t> count(nkeys, 0);
+  const std::vector<std::uint32_t> keys = {69999, 5, 64, 4096, 4095, 262, 5};
+  for (auto k : keys) ++count[k];
+  mln::morpho::tree::internal::hierarchical_queue queue(count);
+  for (std::uint32_t i = 0; i < keys.size(); ++i) queue.push(keys[i], i);
+
+  std::vector<std::uint32_t> popped_keys;
+  while (!queue.empty()) {
+    const auto k = queue.lowest_key();
+    queue.pop(k);
+    popped_keys.push_back(k);
+  }
+  auto sorted = keys;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(popped_keys, sorted);
+}
+
+}  // namespace
