@@ -88,9 +88,10 @@ void filtered_plane(benchmark::State& state) {
   const mln::morpho::tree::data<mln::image2d<T>> tree(ima, s, mln::c4());
   const auto area = mln::morpho::tree::compute_attribute_image(mln::morpho::attribute::card<mln::image2d<T>>(), tree);
   std::vector<T> out(ima.nsites());
+  mln::morpho::tree::node_image<T> filtered;
   for (auto _ : state) {
     T* cursor = out.data();
-    detail::write_filtered_plane(tree, area, std::uint32_t(100), "min", cursor, ima.nsites());
+    detail::write_filtered_plane(tree, area, std::uint32_t(100), "min", filtered, cursor, ima.nsites());
     benchmark::DoNotOptimize(out.data());
   }
   set_sites(state, size);

@@ -27,12 +27,14 @@ inline constexpr const char* rule_message =
 
 /// Filters the tree's node values with one threshold and rule and writes the
 /// plane at the cursor, which then advances by n. False for an unknown rule.
+/// `filtered` is scratch storage, kept from one threshold to the next.
 template <typename Tree, typename R, typename V, typename T>
 bool write_filtered_plane(const Tree& tree, const mln::morpho::tree::node_image<R>& attribute, V lambda,
-                          const std::string& rule, T*& cursor, std::uint32_t n) {
+                          const std::string& rule, mln::morpho::tree::node_image<T>& filtered, T*& cursor,
+                          std::uint32_t n) {
   namespace filter = mln::morpho::tree::filter;
   const auto pred = mln::pw::value(attribute) >= mln::pw::cst(lambda);
-  auto filtered = mln::duplicate(tree.levels());
+  filtered = tree.levels();
   if (rule == "min")
     filter::min(tree, filtered, pred);
   else if (rule == "max")
@@ -56,9 +58,10 @@ bool write_half(const I& input, const mln::p_array<mln::point2d>& s, T*& cursor,
   const mln::morpho::tree::data<I> tree(input, s, nbh);
   const auto attribute = mln::morpho::tree::compute_attribute_image(accu, tree);
   const auto count = static_cast<std::uint32_t>(lambdas.size());
+  mln::morpho::tree::node_image<T> filtered;
   for (std::uint32_t k = 0; k < count; ++k) {
     const std::uint32_t i = last_to_first ? count - 1 - k : k;
-    if (!write_filtered_plane(tree, attribute, lambdas.at(i), rule, cursor, n)) return false;
+    if (!write_filtered_plane(tree, attribute, lambdas.at(i), rule, filtered, cursor, n)) return false;
   }
   return true;
 }

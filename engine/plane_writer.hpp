@@ -12,7 +12,10 @@
 /// ima is an image2d or a tree's propagated image: anything with a domain,
 /// offsets of its sites and an element at each offset.
 template <typename I, typename E>
-void mln_image2mxPtr(const I& ima, E*& cursor) {
+void mln_image2mxPtr(const I& image, E*& cursor) {
+  // A local copy that the stores cannot alias: byte-wide stores may alias
+  // anything reachable through a reference and would force reloads.
+  const I ima = image;
   const std::uint32_t rows = ima.domain().len(0), cols = ima.domain().len(1);
   E* const plane = cursor;
   mln::for_each_site_by_tiles(rows, cols, [&](std::uint32_t i, std::uint32_t j) {

@@ -63,7 +63,7 @@ class data {
   /// Offset of a node's representative site.
   std::uint32_t rep(unsigned node) const { return rep_[node]; }
   /// The node a site (given by its offset) belongs to.
-  unsigned node_of(std::uint32_t offset) const { return node_of_[offset]; }
+  const std::uint32_t& node_of(std::uint32_t offset) const { return node_of_[offset]; }
   /// The grey level of every node.
   const node_image<value>& levels() const { return levels_; }
 

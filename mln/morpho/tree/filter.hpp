@@ -7,11 +7,16 @@
 
 #include <limits>
 #include <type_traits>
+#include <vector>
 
 namespace mln {
 namespace morpho {
 namespace tree {
 namespace filter {
+
+// The filters' marks live for one filtering only: they are plain vectors, which
+// the allocator recycles from one threshold to the next, where fresh huge
+// pages would have to be cleared by the system every time.
 
 namespace internal {
 
@@ -33,7 +38,7 @@ T from_bits(std::make_unsigned_t<T> u) {
 template <typename I, typename V, typename P>
 void min(const data<I>& tree, node_image<V>& f, const P& pred) {
   const unsigned nnodes = tree.n_nodes();
-  mln::internal::big_vector<unsigned char> removed(nnodes, 0);
+  std::vector<unsigned char> removed(nnodes, 0);
   removed[0] = !pred(0);
   for (unsigned n = 1; n < nnodes; ++n) {
     const unsigned parent = tree.parent(n);
@@ -49,7 +54,7 @@ void min(const data<I>& tree, node_image<V>& f, const P& pred) {
 template <typename I, typename V, typename P>
 void max(const data<I>& tree, node_image<V>& f, const P& pred) {
   const unsigned nnodes = tree.n_nodes();
-  mln::internal::big_vector<unsigned char> kept(nnodes, 0);
+  std::vector<unsigned char> kept(nnodes, 0);
   for (unsigned n = nnodes; n-- > 1;)
     if (kept[n] || pred(n)) kept[n] = kept[tree.parent(n)] = true;
   for (unsigned n = 1; n < nnodes; ++n)
@@ -75,7 +80,7 @@ template <typename I, typename V, typename P>
 void sub(const data<I>& tree, node_image<V>& f, const P& pred) {
   using U = std::make_unsigned_t<V>;
   const unsigned nnodes = tree.n_nodes();
-  mln::internal::big_vector<U> shift(nnodes, 0);
+  std::vector<U> shift(nnodes, 0);
   for (unsigned n = 1; n < nnodes; ++n) {
     const unsigned parent = tree.parent(n);
     shift[n] = pred(n) ? shift[parent]

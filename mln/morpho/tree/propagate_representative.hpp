@@ -15,15 +15,24 @@ class propagated_image {
  public:
   using value = V;
 
-  propagated_image(const data<I>& tree, const node_image<V>& nodes) : tree_(tree), nodes_(nodes) {}
+  propagated_image(const data<I>& tree, const node_image<V>& nodes)
+      : domain_(tree.f().domain()),
+        border_(tree.f().border()),
+        stride_(tree.f().stride()),
+        node_of_(&tree.node_of(0)),
+        nodes_(&nodes[0]) {}
 
-  const box2d& domain() const { return tree_.f().domain(); }
-  unsigned offset_of(short row, short col) const { return tree_.f().offset_of(row, col); }
-  V element(std::uint32_t offset) const { return nodes_[tree_.node_of(offset)]; }
+  const box2d& domain() const { return domain_; }
+  unsigned offset_of(short row, short col) const {
+    return (row + border_) * stride_ + col + border_;
+  }
+  V element(std::uint32_t offset) const { return nodes_[node_of_[offset]]; }
 
  private:
-  const data<I>& tree_;
-  const node_image<V>& nodes_;
+  box2d domain_;
+  unsigned border_, stride_;
+  const std::uint32_t* node_of_;
+  const V* nodes_;
 };
 
 /// Gives every site that is not a node the value of its node.
