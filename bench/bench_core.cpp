@@ -3,11 +3,15 @@
 // row-major plane.
 #include "engine/compute_qorvel.hpp"
 #include "images.hpp"
+#include "attributes/deviation.hpp"
+#include "attributes/diagonal.hpp"
+#include "attributes/inertia.hpp"
 #include "mln/morpho/attribute/card.hpp"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 extern "C" void mexErrMsgTxt(const char*) { std::abort(); }
@@ -80,6 +84,20 @@ void tree_and_attribute(benchmark::State& state) {
   set_sites(state, size);
 }
 
+template <typename I>
+using deviation = mln::morpho::attribute::deviation<I, float, float>;
+
+template <typename T, template <typename> class A>
+void attribute_only(benchmark::State& state) {
+  const unsigned size = state.range(0);
+  const auto& ima = cached_scene<T>(size, static_cast<bench::scene>(state.range(1)));
+  const auto s = mln::data::sort_psites_decreasing(ima);
+  const mln::morpho::tree::data<mln::image2d<T>> tree(ima, s, mln::c4());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(mln::morpho::tree::compute_attribute_image(A<mln::image2d<T>>(), tree));
+  set_sites(state, size);
+}
+
 template <typename T>
 void filtered_plane(benchmark::State& state) {
   const unsigned size = state.range(0);
@@ -111,6 +129,16 @@ BENCHMARK(site_sort<std::uint8_t>)->Apply(scenes);
 BENCHMARK(site_sort<std::uint16_t>)->Apply(scenes);
 BENCHMARK(tree_and_attribute<std::uint8_t, mln::morpho::attribute::card>)->Apply(scenes);
 BENCHMARK(tree_and_attribute<std::uint16_t, mln::morpho::attribute::card>)->Apply(scenes);
+BENCHMARK(tree_and_attribute<std::uint8_t, mln::morpho::attribute::diagonal>)->Apply(scenes);
+BENCHMARK(tree_and_attribute<std::uint16_t, mln::morpho::attribute::diagonal>)->Apply(scenes);
+BENCHMARK(tree_and_attribute<std::uint8_t, mln::morpho::attribute::inertia>)->Apply(scenes);
+BENCHMARK(tree_and_attribute<std::uint16_t, mln::morpho::attribute::inertia>)->Apply(scenes);
+BENCHMARK(tree_and_attribute<std::uint8_t, deviation>)->Apply(scenes);
+BENCHMARK(tree_and_attribute<std::uint16_t, deviation>)->Apply(scenes);
+BENCHMARK(attribute_only<std::uint8_t, mln::morpho::attribute::card>)->Apply(scenes);
+BENCHMARK(attribute_only<std::uint8_t, mln::morpho::attribute::diagonal>)->Apply(scenes);
+BENCHMARK(attribute_only<std::uint8_t, mln::morpho::attribute::inertia>)->Apply(scenes);
+BENCHMARK(attribute_only<std::uint8_t, deviation>)->Apply(scenes);
 BENCHMARK(filtered_plane<std::uint8_t>)->Apply(scenes);
 BENCHMARK(filtered_plane<std::uint16_t>)->Apply(scenes);
 

@@ -12,6 +12,35 @@
 
 namespace mln {
 
+namespace internal {
+
+/// Division of offsets by a fixed divisor, as a multiplication and a shift
+/// (Granlund and Montgomery 1994): the attribute computation turns an offset
+/// into a site for every site of the image, and a hardware division per site
+/// would cost more than the rest of that work. Exact for every dividend below
+/// 2^31 and every divisor from 1 to 2^16.
+class divider {
+ public:
+  divider() = default;
+  explicit divider(std::uint32_t d) {
+    assert(d >= 1 && d <= (1u << 16));
+    unsigned log2_ceil = 0;
+    while ((std::uint64_t{1} << log2_ceil) < d) ++log2_ceil;
+    shift_ = 31 + log2_ceil;
+    magic_ = ((std::uint64_t{1} << shift_) + d - 1) / d;
+  }
+  std::uint32_t operator()(std::uint32_t n) const {
+    assert(n < (1u << 31));
+    return static_cast<std::uint32_t>((n * magic_) >> shift_);
+  }
+
+ private:
+  std::uint64_t magic_ = 0;
+  unsigned shift_ = 0;
+};
+
+}  // namespace internal
+
 namespace border {
 /// Width of the border that every image gets around its domain.
 inline constexpr unsigned thickness = 3;
@@ -39,6 +68,7 @@ class image2d {
         border_(border),
         stride_(ncols + 2 * border),
         nelements_(static_cast<std::size_t>(stride_) * (nrows + 2 * border)),
+        row_of_(stride_),
         pixels_(internal::big_allocator<T>().allocate(nelements_), release{nelements_}) {
     assert(nrows >= 1 && ncols >= 1);
     assert(nrows - 1 + border <= 32767 && ncols - 1 + border <= 32767);
@@ -63,8 +93,9 @@ class image2d {
   unsigned offset_of(const site& p) const { return offset_of(p.row, p.col); }
   /// The site at an offset of the buffer.
   site point_at(unsigned offset) const {
-    return site(static_cast<short>(static_cast<int>(offset / stride_) - static_cast<int>(border_)),
-                static_cast<short>(static_cast<int>(offset % stride_) - static_cast<int>(border_)));
+    const unsigned row = row_of_(offset);
+    return site(static_cast<short>(static_cast<int>(row) - static_cast<int>(border_)),
+                static_cast<short>(static_cast<int>(offset - row * stride_) - static_cast<int>(border_)));
   }
 
   T& element(unsigned offset) { return pixels_[offset]; }
@@ -105,6 +136,7 @@ class image2d {
   unsigned border_ = 0;
   unsigned stride_ = 0;
   std::size_t nelements_ = 0;
+  internal::divider row_of_;
   std::shared_ptr<T[]> pixels_;
 };
 

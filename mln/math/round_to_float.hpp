@@ -130,7 +130,11 @@ inline uint128 mul_wide(std::uint64_t a, std::uint64_t b) {
   return r;
 }
 
-inline float round_to_float(std::uint64_t m) { return m == 0 ? 0.0f : detail::round_scaled(m, 0); }
+inline float round_to_float(std::uint64_t m) {
+  // Below 2^24 every integer is a float: the conversion is exact.
+  if (m < (std::uint64_t{1} << detail::mantissa_bits)) return static_cast<float>(static_cast<std::uint32_t>(m));
+  return detail::round_scaled(m, 0);
+}
 
 inline float round_to_float(uint128 m) {
   if (m.hi == 0) return round_to_float(m.lo);
@@ -151,6 +155,7 @@ float to_float(T v) {
 template <typename T>
 float square_to_float(T v) {
   const std::uint64_t m = detail::magnitude(v);
+  if (m <= detail::low32) return round_to_float(m * m);  // the square fits 64 bits
   return round_to_float(mul_wide(m, m));
 }
 

@@ -213,3 +213,39 @@ TEST(HierarchicalQueue, PopsTheLowestKeyAcrossEveryLevelOfItsBitSets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Divider, MatchesHardwareDivisionForEveryStride) {
+  std::mt19937 rng(3);
+  for (std::uint32_t d : {1u, 2u, 3u, 7u, 9u, 64u, 4102u, 32771u, 65535u, 65536u}) {
+    const mln::internal::divider div(d);
+    for (std::uint32_t k : {0u, 1u, 2u, 1000u, (1u << 31) / d - 1, (1u << 31) / d})
+      for (std::int64_t delta : {-1, 0, 1}) {
+        const std::int64_t n = std::int64_t(k) * d + delta;
+        if (n < 0 || n >= (std::int64_t(1) << 31)) continue;
+        EXPECT_EQ(div(static_cast<std::uint32_t>(n)), static_cast<std::uint32_t>(n) / d) << n << " / " << d;
+      }
+    for (int i = 0; i < 100000; ++i) {
+      const std::uint32_t n = rng() >> 1;
+      ASSERT_EQ(div(n), n / d) << n << " / " << d;
+    }
+  }
+}
+
+TEST(Image2d, SitesAndOffsetsCorrespond) {
+  const image2d<std::uint8_t> ima(5, 3);
+  for (short r = 0; r < 5; ++r)
+    for (short c = 0; c < 3; ++c) EXPECT_EQ(ima.point_at(ima.offset_of(r, c)), (point2d{r, c}));
+}
+
+TEST(Image2d, CopiesShareAndDuplicatesDoNot) {
+  auto ima = make_image<std::int32_t>(1, 2, {1, 2});
+  const auto shared = ima;
+  const auto copy = mln::duplicate(ima);
+  mln::opt::at(ima, 0, 1) = 7;
+  EXPECT_EQ(mln::opt::at(shared, 0, 1), 7);
+  EXPECT_EQ(mln::opt::at(copy, 0, 1), 2);
+}
+
+}  // namespace

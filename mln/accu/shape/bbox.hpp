@@ -1,6 +1,8 @@
 // Bounding box of a set of sites.
 #pragma once
 
+#include <algorithm>
+
 #include "../../core/point.hpp"
 #include "../base.hpp"
 
@@ -24,12 +26,11 @@ class bbox : public internal::base<box<P>, bbox<P>> {
       return;
     }
     // A coordinate that lowers pmin cannot raise pmax: the box already held
-    // a site at pmax, which is not below pmin.
+    // a site at pmax, which is not below pmin. So both corners can be moved
+    // without branching, which the tree's merges would mispredict.
     for (unsigned i = 0; i < P::dim; ++i) {
-      if (p[i] < b_.pmin[i])
-        b_.pmin[i] = p[i];
-      else if (p[i] > b_.pmax[i])
-        b_.pmax[i] = p[i];
+      b_.pmin[i] = std::min(b_.pmin[i], p[i]);
+      b_.pmax[i] = std::max(b_.pmax[i], p[i]);
     }
   }
 
@@ -40,8 +41,8 @@ class bbox : public internal::base<box<P>, bbox<P>> {
       return;
     }
     for (unsigned i = 0; i < P::dim; ++i) {
-      if (other.b_.pmin[i] < b_.pmin[i]) b_.pmin[i] = other.b_.pmin[i];
-      if (other.b_.pmax[i] > b_.pmax[i]) b_.pmax[i] = other.b_.pmax[i];
+      b_.pmin[i] = std::min(b_.pmin[i], other.b_.pmin[i]);
+      b_.pmax[i] = std::max(b_.pmax[i], other.b_.pmax[i]);
     }
   }
 

@@ -59,9 +59,9 @@ class data {
 
   unsigned n_nodes() const { return static_cast<unsigned>(parent_.size()); }
   /// Parent of a node; the root, node 0, is its own parent.
-  unsigned parent(unsigned node) const { return parent_[node]; }
+  const std::uint32_t& parent(unsigned node) const { return parent_[node]; }
   /// Offset of a node's representative site.
-  std::uint32_t rep(unsigned node) const { return rep_[node]; }
+  const std::uint32_t& rep(unsigned node) const { return rep_[node]; }
   /// The node a site (given by its offset) belongs to.
   const std::uint32_t& node_of(std::uint32_t offset) const { return node_of_[offset]; }
   /// The grey level of every node.

@@ -1,0 +1,345 @@
+#!/usr/bin/python3
+"""Speed, memory and scale of qorvel's profiles, against scikit-image.
+
+Runs the plug-in in octave-cli on scikit-image's camera image, enlarged by
+cubic-spline interpolation to 2048 x 2048 and 4096 x 4096, as uint8 and as
+uint16 (each grey level times 257), for the four attributes with 8 thresholds
+and the 4-neighbourhood, and times the call alone (tic/toc inside Octave).
+The same area profile is computed with scikit-image's area_closing and
+area_opening, one call per threshold, at 512 and 2048, and the two profiles
+are compared element for element. Then the peak memory of one profile at
+4096 x 4096 is measured, and with --scale a 16384 x 16384 profile is run.
+
+Builds nothing: build the plug-in first, then run from the project root
+
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=Release && cmake --build build
+    /usr/bin/python3 bench/profile_vs_skimage.py [--mex build/qorvel.mex] [--scale]
+
+It needs Debian's python3-skimage (apt-get install python3-skimage), hence
+/usr/bin/python3 rather than another Python found first on the PATH.
+"""
+
+import argparse
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+try:
+    import numpy as np
+    from scipy import ndimage
+    from skimage import data
+    from skimage.morphology import area_closing, area_opening
+except ImportError as error:
+    sys.exit(f"{error}: install Debian's python3-skimage (apt-get install python3-skimage) "
+             "and run this script with /usr/bin/python3")
+
+CAMERA_SIDE = 512
+N = 8
+REPEATS = {512: 5, 2048: 3, 4096: 2}
+TYPES = {"uint8": (np.uint8, 1), "uint16": (np.uint16, 257)}
+
+# Thresholds on the 512 x 512 image, each attribute with its default rule.
+# Areas grow with the square of the enlargement, diagonals with it, and grey
+# level deviations with the type's scale; the moment of inertia of a shape
+# does not change with its size.
+ATTRIBUTES = {
+    "a": ("area", "min", [4, 8, 16, 32, 64, 128, 256, 512]),
+    "d": ("diagonal", "min", [2, 3, 4, 6, 8, 12, 16, 24]),
+    "i": ("inertia", "sub", [0.17, 0.2, 0.25, 0.3, 0.4, 0.5, 0.75, 1.0]),
+    "s": ("std", "sub", [1, 2, 3, 4, 6, 8, 12, 16]),
+}
+
+OCTAVE_HELPERS = r"""
+1;
+function kb = status_kb(field)
+  text = fileread('/proc/self/status');
+  token = regexp(text, [field ':\s*(\d+)\s*kB'], 'tokens', 'once');
+  kb = str2double(token{1});
+end
+function reset_peak_rss()
+  % Writing 5 to clear_refs sets VmHWM back to the current resident size, so
+  % that the peak read later is that of what follows, not of the loading.
+  fid = fopen('/proc/self/clear_refs', 'w');
+  fprintf(fid, '5');
+  fclose(fid);
+end
+"""
+
+
+def thresholds(attribute, side, type_name):
+    base = ATTRIBUTES[attribute][2]
+    scale = side / CAMERA_SIDE
+    factor = {"a": scale * scale, "d": scale, "i": 1.0, "s": TYPES[type_name][1]}[attribute]
+    return [t * factor for t in base]
+
+
+def scene(side, type_name):
+    """The camera image enlarged to side x side, deterministic, rounded to uint8."""
+    camera = data.camera().astype(np.float32)
+    zoomed = ndimage.zoom(camera, side / CAMERA_SIDE, order=3, mode="nearest", output=np.float32)
+    image = np.empty(zoomed.shape, np.uint8)
+    for row in range(0, side, 1024):  # in strips: the 16384 scene would need 2 GiB more at once
+        strip = zoomed[row:row + 1024]
+        np.rint(strip, out=strip)
+        np.clip(strip, 0, 255, out=strip)
+        image[row:row + 1024] = strip
+    del zoomed
+    dtype, factor = TYPES[type_name]
+    return image.astype(dtype) * dtype(factor) if factor != 1 else image
+
+
+def write_column_major(image, path):
+    np.asfortranarray(image).T.tofile(path)  # the transpose's C order is the image's column order
+
+
+def read_profile(path, dtype, rows, cols):
+    planes = np.fromfile(path, dtype)
+    return planes.reshape(-1, cols, rows).transpose(0, 2, 1)
+
+
+def matlab_row(values):
+    return "[" + " ".join(repr(float(v)) for v in values) + "]"
+
+
+def load_input(path, type_name, rows, cols):
+    return (f"fid = fopen('{path}', 'r'); I = fread(fid, [{rows} {cols}], '*{type_name}'); fclose(fid);\n"
+            f"assert(isequal(size(I), [{rows} {cols}]));\n")
+
+
+def run_octave(mex_dir, body, workdir, name):
+    script = os.path.join(workdir, f"{name}.m")
+    with open(script, "w") as f:
+        f.write(OCTAVE_HELPERS + f"addpath('{mex_dir}');\n" + body)
+    done = subprocess.run(["octave-cli", "--norc", "--quiet", script], capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"octave-cli failed on {name}:\n{done.stdout}\n{done.stderr}")
+    results = {}
+    for line in done.stdout.splitlines():
+        words = line.split()
+        if words and words[0] == "RESULT":
+            results[words[1]] = [float(w) for w in words[2:]]
+    return results
+
+
+def load1():
+    return os.getloadavg()[0]
+
+
+def check_threshold_convention(mex_dir, workdir):
+    """Both keep a component whose area is at least the threshold, up to the number of sites."""
+    image = np.array([[5, 5, 5, 5], [5, 1, 1, 5], [5, 5, 9, 5], [5, 5, 9, 2]], np.uint8)
+    sites = image.size
+    ts = list(range(0, sites + 2))
+    path = os.path.join(workdir, "convention.in")
+    out = os.path.join(workdir, "convention.out")
+    write_column_major(image, path)
+    run_octave(mex_dir, load_input(path, "uint8", 4, 4) +
+               f"QV = qorvel(I, 'a', {matlab_row(ts)}, 4, 'min');\n"
+               f"fid = fopen('{out}', 'w'); fwrite(fid, QV, 'uint8'); fclose(fid);\n",
+               workdir, "convention")
+    ours = read_profile(out, np.uint8, 4, 4)
+    theirs = reference_area_profile(image, ts)
+    same = [bool(np.array_equal(ours[k], theirs[k])) for k in range(len(ours))]
+    n = len(ts)
+    for k, t in enumerate(ts):
+        closing, opening = same[n - 1 - k], same[n + 1 + k]
+        if t <= sites and not (closing and opening):
+            sys.exit(f"threshold convention: area {t} differs from scikit-image's area_closing/"
+                     f"area_opening(image, {t}) on a 4 x 4 image")
+    above = sites + 1
+    print(f"Threshold mapping, checked on a 4 x 4 image: qorvel area threshold t == scikit-image "
+          f"area_threshold t (both keep components of area >= t) for every t from 0 to {sites}, the "
+          f"number of sites.")
+    print(f"  Above it (t = {above}) scikit-image also removes the root and returns flat planes at "
+          f"the type's extremes ({theirs[0].max()} closing, {theirs[-1].max()} opening), where qorvel "
+          f"keeps the root's grey level ({ours[0].max()} and {ours[-1].max()}): that is scikit-image's "
+          f"convention, not a fault, so only thresholds up to the number of sites are compared.\n")
+
+
+def reference_area_profile(image, ts):
+    """scikit-image's area profile: closings from the last threshold to the first, the image, openings."""
+    closings = [area_closing(image, t, connectivity=1) for t in reversed(ts)]
+    openings = [area_opening(image, t, connectivity=1) for t in ts]
+    return np.stack(closings + [image] + openings)
+
+
+def time_reference(image, ts, limit):
+    """Times the scikit-image loop, or returns None when the first call shows it would pass the limit."""
+    start = time.perf_counter()
+    first = area_closing(image, ts[-1], connectivity=1)
+    estimate = (time.perf_counter() - start) * 2 * len(ts)
+    if estimate > limit:
+        return None, None, estimate
+    closings = [first] + [area_closing(image, t, connectivity=1) for t in reversed(ts[:-1])]
+    openings = [area_opening(image, t, connectivity=1) for t in ts]
+    elapsed = time.perf_counter() - start
+    return elapsed, np.stack(closings + [image] + openings), estimate
+
+
+def time_qorvel(mex_dir, workdir, side, type_name, save_area):
+    image = scene(side, type_name)
+    path = os.path.join(workdir, f"scene{side}{type_name}.in")
+    write_column_major(image, path)
+    out = os.path.join(workdir, f"area{side}{type_name}.out")
+    body = load_input(path, type_name, side, side)
+    for attribute, (_, rule, _) in ATTRIBUTES.items():
+        body += (f"best = Inf;\nfor r = 1:{REPEATS[side]}\n  clear QV;\n"
+                 f"  tic; QV = qorvel(I, '{attribute}', {matlab_row(thresholds(attribute, side, type_name))}, "
+                 f"4, '{rule}'); t = toc;\n  best = min(best, t);\nend\n"
+                 f"printf('RESULT {attribute} %.9f\\n', best);\n")
+        if attribute == "a" and save_area:
+            body += f"fid = fopen('{out}', 'w'); fwrite(fid, QV, '{type_name}'); fclose(fid);\n"
+    body += "clear QV;\n"
+    load_before = load1()
+    results = run_octave(mex_dir, body, workdir, f"time{side}{type_name}")
+    os.remove(path)
+    times = {a: results[a][0] for a in ATTRIBUTES}
+    return image, times, (out if save_area else None), max(load_before, load1())
+
+
+def compare_area(ours_path, theirs, side, type_name):
+    ours = read_profile(ours_path, TYPES[type_name][0], side, side)
+    os.remove(ours_path)
+    if ours.shape != theirs.shape:
+        return f"shapes differ: {ours.shape} vs {theirs.shape}"
+    wrong = int(np.count_nonzero(ours != theirs))
+    if wrong == 0:
+        return f"identical ({ours.size} elements)"
+    planes = [k for k in range(len(ours)) if not np.array_equal(ours[k], theirs[k])]
+    return f"DIFFERENT: {wrong} elements in planes {planes}"
+
+
+def fit_exponent(sites, times):
+    slope, _ = np.polyfit(np.log(sites), np.log(times), 1)
+    return slope
+
+
+def print_table(rows, sides):
+    print("Profile of 2N+1 = 17 planes, 4-neighbourhood; qorvel time = best of "
+          + ", ".join(f"{REPEATS[s]} at {s}" for s in sides) + " calls; load = 1-minute load average")
+    print(f"{'attribute':9} {'type':6} {'side':>5} {'sites':>9} {'qorvel s':>10} {'ns/site/plane':>13} "
+          f"{'skimage s':>10} {'ratio':>8}  {'load':>5}  area profiles")
+    for r in rows:
+        sk = f"{r['skimage']:10.2f}" if r.get("skimage") else f"{'-':>10}"
+        ratio = f"{r['skimage'] / r['time']:7.0f}x" if r.get("skimage") else f"{'-':>8}"
+        print(f"{ATTRIBUTES[r['attribute']][0]:9} {r['type']:6} {r['side']:5d} {r['side'] ** 2:9d} "
+              f"{r['time']:10.4f} {r['time'] * 1e9 / (r['side'] ** 2 * (2 * N + 1)):13.2f} {sk} {ratio}  "
+              f"{r['load']:5.2f}  {r.get('check', '')}")
+    if len(sides) < 2:
+        return
+    print(f"\nExponent of the least-squares fit of log(time) against log(sites), {sides[0]}^2 to {sides[-1]}^2:")
+    for type_name in TYPES:
+        fits = []
+        for attribute in ATTRIBUTES:
+            mine = [r for r in rows if r["attribute"] == attribute and r["type"] == type_name]
+            fits.append(f"{ATTRIBUTES[attribute][0]} {fit_exponent([r['side'] ** 2 for r in mine], [r['time'] for r in mine]):.3f}")
+        print(f"  {type_name:6}: " + ", ".join(fits))
+
+
+def peak_memory(mex_dir, workdir, side, attributes):
+    """Peak resident memory of one profile over an idle Octave holding the same input."""
+    type_name = "uint8"
+    image = scene(side, type_name)
+    path = os.path.join(workdir, f"memory{side}.in")
+    write_column_major(image, path)
+    sites = side * side
+    report = "printf('RESULT peak %d %d\\n', status_kb('VmHWM'), status_kb('VmRSS'));\n"
+    setup = load_input(path, type_name, side, side) + "reset_peak_rss();\n"
+    idle = run_octave(mex_dir, setup + report, workdir, "memory_idle")["peak"][0] * 1024
+    print(f"\nPeak memory, {type_name} {side} x {side}, N = {N} (VmHWM; the peak is reset after the input "
+          f"is loaded). Idle octave-cli with the input loaded: {idle / 2 ** 20:.1f} MiB.")
+    print("  extra = peak - idle peak - input bytes - output bytes, per site; the idle Octave already holds "
+          "the input array, so the input bytes stand for the plug-in's own copy of it.")
+    for attribute in attributes:
+        ts = thresholds(attribute, side, type_name)
+        call = (f"QV = qorvel(I, '{attribute}', {matlab_row(ts)}, 4, '{ATTRIBUTES[attribute][1]}');\n"
+                f"assert(isequal(QV(:, :, {N + 1}), I));\n")
+        peak = run_octave(mex_dir, setup + call + report, workdir, f"memory_{attribute}")["peak"][0] * 1024
+        output = sites * (2 * N + 1)
+        extra = peak - idle - sites - output
+        print(f"  {ATTRIBUTES[attribute][0]:9}: peak {peak / 2 ** 20:8.1f} MiB, over idle "
+              f"{(peak - idle) / sites:6.2f} B/site, output {output / sites:.0f} B/site, "
+              f"extra {extra / sites:6.2f} B/site")
+    os.remove(path)
+
+
+def run_scale(mex_dir, workdir, side):
+    sites = side * side
+    available = int(open("/proc/meminfo").read().split("MemAvailable:")[1].split()[0]) * 1024
+    need = 48 * sites
+    if available < need:
+        print(f"\nScale {side} x {side}: SKIPPED, {available / 2 ** 30:.1f} GiB available, "
+              f"{need / 2 ** 30:.1f} GiB wanted.")
+        return
+    image = scene(side, "uint8")
+    path = os.path.join(workdir, f"scale{side}.in")
+    write_column_major(image, path)
+    del image
+    ts = [thresholds("a", side, "uint8")[k] for k in (0, N - 1)]
+    body = (load_input(path, "uint8", side, side) + "reset_peak_rss();\nbefore = status_kb('VmRSS');\n"
+            f"tic; QV = qorvel(I, 'a', {matlab_row(ts)}, 4, 'min'); t = toc;\n"
+            "peak = status_kb('VmHWM');\n"
+            "assert(isequal(size(QV), [size(I) 5]) && isequal(QV(:, :, 3), I));\n"
+            "printf('RESULT scale %.3f %d %d\\n', t, before, peak);\n")
+    load_before = load1()
+    t, before, peak = run_octave(mex_dir, body, workdir, "scale")["scale"]
+    os.remove(path)
+    output = sites * 5
+    extra = (peak - before) * 1024 - sites - output
+    print(f"\nScale: uint8 {side} x {side} ({sites} sites), area {ts}, N = 2, one call: {t:.1f} s "
+          f"({t * 1e9 / (sites * 5):.2f} ns/site/plane), load {max(load_before, load1()):.2f}; process peak "
+          f"{peak / 2 ** 20:.2f} GiB, over the loaded input {(peak - before) / 2 ** 20:.2f} GiB; extra "
+          f"(minus input and output) {extra / sites:.2f} B/site; middle plane equals the input.")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--mex", default="build/qorvel.mex", help="path of the built plug-in")
+    parser.add_argument("--scale", action="store_true", help="also run the 16384 x 16384 profile")
+    parser.add_argument("--skimage-limit", type=float, default=600,
+                        help="seconds one scikit-image profile may take (estimated from its first call)")
+    parser.add_argument("--sides", type=int, nargs="+", default=[512, 2048, 4096], choices=[512, 2048, 4096])
+    args = parser.parse_args()
+    mex = os.path.abspath(args.mex)
+    if not os.path.isfile(mex):
+        sys.exit(f"{mex} not found: build the plug-in first (see the README's development section)")
+    mex_dir = os.path.dirname(mex)
+    sides = sorted(args.sides)
+
+    print(f"qorvel: {mex}\nscikit-image {__import__('skimage').__version__}, numpy {np.__version__}; "
+          f"{os.cpu_count()} CPUs; load at start {load1():.2f}\n")
+    with tempfile.TemporaryDirectory(prefix="qorvel-bench-") as workdir:
+        check_threshold_convention(mex_dir, workdir)
+        rows = []
+        for type_name in TYPES:
+            for side in sides:
+                compare = side in (512, 2048)
+                image, times, area_out, load = time_qorvel(mex_dir, workdir, side, type_name, compare)
+                row_of = {a: {"attribute": a, "type": type_name, "side": side, "time": times[a], "load": load}
+                          for a in ATTRIBUTES}
+                if compare:
+                    sk_time, profile, estimate = time_reference(image, thresholds("a", side, type_name),
+                                                                args.skimage_limit)
+                    if sk_time is None:
+                        row_of["a"]["check"] = (f"scikit-image skipped: about {estimate:.0f} s estimated, "
+                                                f"over the {args.skimage_limit:.0f} s limit")
+                        os.remove(area_out)
+                    else:
+                        row_of["a"]["skimage"] = sk_time
+                        row_of["a"]["check"] = compare_area(area_out, profile, side, type_name)
+                rows.extend(row_of.values())
+                print(f"  done {type_name} {side}^2 (load {load:.2f})", flush=True)
+        print()
+        rows.sort(key=lambda r: (list(ATTRIBUTES).index(r["attribute"]), list(TYPES).index(r["type"]), r["side"]))
+        print_table(rows, sides)
+        peak_memory(mex_dir, workdir, 4096, ["a", "i"])
+        if args.scale:
+            run_scale(mex_dir, workdir, 16384)
+    print(f"\nload at end {load1():.2f}")
+
+
+if __name__ == "__main__":
+    main()
