@@ -247,9 +247,10 @@ error_text filter_by(const I& ima, T*& cursor, const N& nbh, const mxArray* lamb
   for (std::uint32_t i = 0; i < count; ++i) lambdas.push_back(convert(values[i]));
 
   if (rule.empty()) rule = default_rule;
-  A accu;
-  _compute_qorvel(ima, cursor, accu, nbh, lambdas, rule);
-  return no_error;
+  // The engine's own check of the rule comes back as a result rather than a
+  // raised error, so that it too is raised with nothing left to release.
+  const A accu;
+  return write_profile(ima, cursor, accu, nbh, lambdas, rule) ? no_error : rule_message;
 }
 
 /// Picks the accumulator, the threshold conversion and the default rule by
@@ -371,14 +372,14 @@ error_text check_and_dispatch(mxArray*& profile, int nrhs, const mxArray* prhs[]
 
 /// True when the dynamic type of e is one of the standard library's own
 /// exception classes. Some hosts raise their errors as exceptions derived
-/// from a standard class (std::runtime_error for GNU Octave); those belong to
-/// the host and must reach it untouched.
+/// from a standard class (GNU Octave derives them from std::runtime_error);
+/// those belong to the host and must reach it untouched.
 bool raised_by_standard_library(const std::exception& e) {
   static const std::type_info* const standard_types[] = {
-      &typeid(std::exception),      &typeid(std::bad_alloc),      &typeid(std::bad_array_new_length),
-      &typeid(std::logic_error),    &typeid(std::length_error),   &typeid(std::out_of_range),
-      &typeid(std::invalid_argument), &typeid(std::domain_error), &typeid(std::runtime_error),
-      &typeid(std::range_error),    &typeid(std::overflow_error), &typeid(std::underflow_error),
+      &typeid(std::exception),        &typeid(std::logic_error),  &typeid(std::length_error),
+      &typeid(std::out_of_range),     &typeid(std::invalid_argument), &typeid(std::domain_error),
+      &typeid(std::runtime_error),    &typeid(std::range_error),  &typeid(std::overflow_error),
+      &typeid(std::underflow_error),
   };
   return std::any_of(std::begin(standard_types), std::end(standard_types),
                      [&](const std::type_info* t) { return typeid(e) == *t; });

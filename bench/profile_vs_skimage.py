@@ -25,6 +25,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 try:
@@ -239,6 +240,69 @@ def print_table(rows, sides):
         print(f"  {type_name:6}: " + ", ".join(fits))
 
 
+def run_octave_sampled(mex_dir, body, workdir, name):
+    """Runs an Octave script, sampling its resident size until it ends.
+
+    The script prints MARK lines around the call it measures; returns its
+    RESULT lines, the samples (seconds, bytes) and the times of the marks.
+    """
+    script = os.path.join(workdir, f"{name}.m")
+    with open(script, "w") as f:
+        f.write(OCTAVE_HELPERS + f"addpath('{mex_dir}');\n" + body)
+    octave = subprocess.Popen(["octave-cli", "--norc", "--quiet", script], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True)
+    lines = []
+
+    def read_stdout():
+        for line in octave.stdout:
+            lines.append((time.perf_counter(), line))
+
+    reader = threading.Thread(target=read_stdout)
+    reader.start()
+    samples = []
+    status = f"/proc/{octave.pid}/status"
+    while octave.poll() is None:
+        try:
+            with open(status) as f:
+                text = f.read()
+            samples.append((time.perf_counter(), int(text.split("VmRSS:")[1].split()[0]) * 1024))
+        except (OSError, IndexError):
+            pass
+        time.sleep(0.0005)
+    reader.join()
+    if octave.returncode != 0:
+        sys.exit(f"octave-cli failed on {name}:\n{''.join(l for _, l in lines)}\n{octave.stderr.read()}")
+    results, marks = {}, {}
+    for when, line in lines:
+        words = line.split()
+        if words and words[0] == "RESULT":
+            results[words[1]] = [float(w) for w in words[2:]]
+        elif words and words[0] == "MARK":
+            marks[words[1]] = when
+    return results, samples, marks
+
+
+def plugin_phase_peak(samples, marks, output):
+    """Peak resident growth while the plug-in itself runs, or None.
+
+    After the plug-in returns, Octave 7 copies the output array into its own
+    value before freeing it, so the process briefly holds the output twice.
+    That copy is the last hump of the call: the plug-in's phase ends at the dip
+    before it, where only the output (and Octave's base) is resident.
+    """
+    window = [rss for when, rss in samples if marks["start"] <= when <= marks["end"]]
+    if len(window) < 3:
+        return None
+    base = window[0]
+    copy = [k for k, rss in enumerate(window) if rss >= base + 1.9 * output]
+    if not copy:
+        return None
+    dips = [k for k in range(copy[-1]) if window[k] <= base + 1.1 * output and window[k] >= base + 0.9 * output]
+    if not dips:
+        return None
+    return max(window[:dips[-1] + 1]) - base
+
+
 def peak_memory(mex_dir, workdir, side, attributes):
     """Peak resident memory of one profile over an idle Octave holding the same input."""
     type_name = "uint8"
@@ -246,23 +310,31 @@ def peak_memory(mex_dir, workdir, side, attributes):
     path = os.path.join(workdir, f"memory{side}.in")
     write_column_major(image, path)
     sites = side * side
+    output = sites * (2 * N + 1)
     report = "printf('RESULT peak %d %d\\n', status_kb('VmHWM'), status_kb('VmRSS'));\n"
     setup = load_input(path, type_name, side, side) + "reset_peak_rss();\n"
     idle = run_octave(mex_dir, setup + report, workdir, "memory_idle")["peak"][0] * 1024
-    print(f"\nPeak memory, {type_name} {side} x {side}, N = {N} (VmHWM; the peak is reset after the input "
-          f"is loaded). Idle octave-cli with the input loaded: {idle / 2 ** 20:.1f} MiB.")
-    print("  extra = peak - idle peak - input bytes - output bytes, per site; the idle Octave already holds "
-          "the input array, so the input bytes stand for the plug-in's own copy of it.")
+    print(f"\nPeak memory, {type_name} {side} x {side}, N = {N}, load {load1():.2f}. VmHWM is reset after the "
+          f"input is loaded; idle octave-cli holding the input: {idle / 2 ** 20:.1f} MiB.")
+    print("  extra = growth - input bytes - output bytes, per site (the idle Octave already holds the input "
+          "array, so the input bytes stand for the plug-in's own copy of it).")
+    print("  process: growth of VmHWM over the idle one; it includes Octave's copy of the output made after "
+          "the plug-in returns (the output held twice).")
+    print("  plug-in: growth of VmRSS, sampled every ~0.5 ms, up to the plug-in's return, before that copy.")
     for attribute in attributes:
         ts = thresholds(attribute, side, type_name)
-        call = (f"QV = qorvel(I, '{attribute}', {matlab_row(ts)}, 4, '{ATTRIBUTES[attribute][1]}');\n"
-                f"assert(isequal(QV(:, :, {N + 1}), I));\n")
-        peak = run_octave(mex_dir, setup + call + report, workdir, f"memory_{attribute}")["peak"][0] * 1024
-        output = sites * (2 * N + 1)
-        extra = peak - idle - sites - output
-        print(f"  {ATTRIBUTES[attribute][0]:9}: peak {peak / 2 ** 20:8.1f} MiB, over idle "
-              f"{(peak - idle) / sites:6.2f} B/site, output {output / sites:.0f} B/site, "
-              f"extra {extra / sites:6.2f} B/site")
+        body = (setup + "printf('MARK start\\n'); fflush(stdout);\n"
+                f"QV = qorvel(I, '{attribute}', {matlab_row(ts)}, 4, '{ATTRIBUTES[attribute][1]}');\n"
+                "printf('MARK end\\n'); fflush(stdout);\n"
+                f"assert(isequal(QV(:, :, {N + 1}), I));\n" + report)
+        results, samples, marks = run_octave_sampled(mex_dir, body, workdir, f"memory_{attribute}")
+        peak = results["peak"][0] * 1024
+        plugin = plugin_phase_peak(samples, marks, output)
+        plugin_text = ("not separable from the copy" if plugin is None else
+                       f"growth {plugin / sites:6.2f} B/site, extra {(plugin - sites - output) / sites:6.2f} B/site")
+        print(f"  {ATTRIBUTES[attribute][0]:9} process: peak {peak / 2 ** 20:7.1f} MiB, growth "
+              f"{(peak - idle) / sites:6.2f} B/site, extra {(peak - idle - sites - output) / sites:6.2f} B/site; "
+              f"plug-in: {plugin_text}; output {output / sites:.0f} B/site")
     os.remove(path)
 
 
@@ -280,19 +352,26 @@ def run_scale(mex_dir, workdir, side):
     del image
     ts = [thresholds("a", side, "uint8")[k] for k in (0, N - 1)]
     body = (load_input(path, "uint8", side, side) + "reset_peak_rss();\nbefore = status_kb('VmRSS');\n"
+            "printf('MARK start\\n'); fflush(stdout);\n"
             f"tic; QV = qorvel(I, 'a', {matlab_row(ts)}, 4, 'min'); t = toc;\n"
+            "printf('MARK end\\n'); fflush(stdout);\n"
             "peak = status_kb('VmHWM');\n"
             "assert(isequal(size(QV), [size(I) 5]) && isequal(QV(:, :, 3), I));\n"
             "printf('RESULT scale %.3f %d %d\\n', t, before, peak);\n")
     load_before = load1()
-    t, before, peak = run_octave(mex_dir, body, workdir, "scale")["scale"]
+    results, samples, marks = run_octave_sampled(mex_dir, body, workdir, "scale")
+    t, before, peak = results["scale"]
     os.remove(path)
     output = sites * 5
-    extra = (peak - before) * 1024 - sites - output
+    growth = (peak - before) * 1024
+    plugin = plugin_phase_peak(samples, marks, output)
+    plugin_text = ("not separable from Octave's copy of the output" if plugin is None else
+                   f"{plugin / 2 ** 30:.2f} GiB, extra {(plugin - sites - output) / sites:.2f} B/site")
     print(f"\nScale: uint8 {side} x {side} ({sites} sites), area {ts}, N = 2, one call: {t:.1f} s "
-          f"({t * 1e9 / (sites * 5):.2f} ns/site/plane), load {max(load_before, load1()):.2f}; process peak "
-          f"{peak / 2 ** 20:.2f} GiB, over the loaded input {(peak - before) / 2 ** 20:.2f} GiB; extra "
-          f"(minus input and output) {extra / sites:.2f} B/site; middle plane equals the input.")
+          f"({t * 1e9 / (sites * 5):.2f} ns/site/plane), load {max(load_before, load1()):.2f}; middle plane "
+          f"equals the input.\n  process peak {peak / 2 ** 20:.2f} GiB, growth over the loaded input "
+          f"{growth / 2 ** 30:.2f} GiB, extra {(growth - sites - output) / sites:.2f} B/site; plug-in phase "
+          f"growth {plugin_text} (same definitions as above).")
 
 
 def main():

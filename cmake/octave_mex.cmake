@@ -21,7 +21,7 @@ set(QORVEL_MEX_VERSION_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/qorvel_mex.map)
 # <output_dir>/<name>.mex, exporting mexFunction and mexVersion only.
 function(qorvel_add_octave_mex target source name output_dir)
   add_library(${target} MODULE ${source})
-  target_include_directories(${target} PRIVATE ${OCTAVE_OCTINCLUDEDIR})
+  target_include_directories(${target} SYSTEM PRIVATE ${OCTAVE_OCTINCLUDEDIR})
   target_link_libraries(${target} PRIVATE qorvel_core ${OCTAVE_OCTINTERP_LIBRARY} ${OCTAVE_OCTAVE_LIBRARY})
   target_link_options(${target} PRIVATE
     "LINKER:--version-script=${QORVEL_MEX_VERSION_SCRIPT}"

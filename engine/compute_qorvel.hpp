@@ -20,10 +20,11 @@
 // Raises a message as an error of the MEX host; does not return.
 extern "C" void mexErrMsgTxt(const char* message);
 
-namespace detail {
-
+/// The engine's one error: a rule other than the four.
 inline constexpr const char* rule_message =
     "The filtering rule must be one of the following strings: 'min', 'max', 'direct', 'sub'.\n";
+
+namespace detail {
 
 /// Filters the tree's node values with one threshold and rule and writes the
 /// plane at the cursor, which then advances by n. False for an unknown rule.
@@ -66,25 +67,32 @@ bool write_half(const I& input, const mln::p_array<mln::point2d>& s, T*& cursor,
   return true;
 }
 
-/// Every plane, in order. False, with nothing written, for an unknown rule.
+}  // namespace detail
+
+/// Writes the 2N+1 planes of the profile of `input` at the cursor, like
+/// `_compute_qorvel`, but reports an unknown rule by returning false instead
+/// of raising: nothing has been written then, and everything the engine built
+/// is already released. A caller can so raise the message from its own
+/// outermost frame, where nothing else is left to release either.
+///
 /// Each half's sites, tree and attribute image are released when the half is
 /// done: the two trees never exist at once.
 template <typename I, typename T, typename A, typename N, typename V>
-bool write_profile(const I& input, T*& cursor, const A& accu, const N& nbh, std::vector<V> lambdas,
-                   std::string rule) {
+bool write_profile(const I& input, T*& cursor, const mln::Accumulator<A>& accu, const N& nbh,
+                   std::vector<V> lambdas, std::string rule) {
+  static_assert(std::is_same_v<typename A::result, V>, "thresholds have the accumulator's result type");
+  static_assert(std::is_same_v<typename I::value, T>, "the output has the input's pixel type");
   std::uint32_t n;
   {
     const auto s = mln::data::sort_psites_decreasing(input);
     n = s.nsites();
-    if (!write_half(input, s, cursor, accu, nbh, lambdas, true, rule, n)) return false;
+    if (!detail::write_half(input, s, cursor, accu.exact(), nbh, lambdas, true, rule, n)) return false;
   }
   mln_image2mxPtr(input, cursor);
   cursor += n;
   const auto s = mln::data::sort_psites_increasing(input);
-  return write_half(input, s, cursor, accu, nbh, lambdas, false, rule, n);
+  return detail::write_half(input, s, cursor, accu.exact(), nbh, lambdas, false, rule, n);
 }
-
-}  // namespace detail
 
 /// Writes the 2N+1 planes of the profile of `input` at the cursor, advancing
 /// it by rows * columns per plane: the min-tree filterings with the thresholds
@@ -97,8 +105,6 @@ bool write_profile(const I& input, T*& cursor, const A& accu, const N& nbh, std:
 template <typename I, typename T, typename A, typename N, typename V>
 void _compute_qorvel(const I& input, T*& cursor, const mln::Accumulator<A>& accu, const N& nbh,
                      std::vector<V> lambdas, std::string rule) {
-  static_assert(std::is_same_v<typename A::result, V>, "thresholds have the accumulator's result type");
-  static_assert(std::is_same_v<typename I::value, T>, "the output has the input's pixel type");
-  if (!detail::write_profile(input, cursor, accu.exact(), nbh, std::move(lambdas), std::move(rule)))
-    mexErrMsgTxt(detail::rule_message);
+  if (!write_profile(input, cursor, accu, nbh, std::move(lambdas), std::move(rule)))
+    mexErrMsgTxt(rule_message);
 }

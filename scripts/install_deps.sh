@@ -3,7 +3,8 @@
 # Does nothing when they are all there already.
 set -euo pipefail
 
-packages=(build-essential cmake libgtest-dev libbenchmark-dev octave liboctave-dev valgrind)
+packages=(build-essential cmake libgtest-dev libbenchmark-dev octave liboctave-dev valgrind
+          g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686 wine64)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 # Checks that the MEX module ${MEX} exports exactly mexFunction and
 # mexVersion, both bound to the symbol version MEX, and nothing else.
 
+cmake_minimum_required(VERSION 3.25)
 find_program(READELF readelf REQUIRED)
 execute_process(COMMAND ${READELF} -W --dyn-syms ${MEX} OUTPUT_VARIABLE table COMMAND_ERROR_IS_FATAL ANY)
 

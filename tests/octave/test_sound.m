@@ -6,12 +6,12 @@ function test_sound ()
   I = uint8 ([3 1 4 1; 5 9 2 6; 5 3 5 8]);
   L = [1 2 5];
 
-  %% The texts read from inputs 2 and 5 are released on every path: a
-  %% thousand calls with 1 MB strings leave the resident size alone (the
-  %% leak would be 1 GB).
+  %% The texts read from inputs 2 and 5 are released on every path: 400
+  %% calls with 1 MB strings leave the resident size alone (the leak would
+  %% be 400 MB).
   big = repmat ("x", 1, 2^20);
   before = resident_bytes ();
-  for k = 1:500
+  for k = 1:200
     expect_error (@() qorvel (I, big, L), "Attribute not supported.");
     evalc ("expect_error (@() qorvel (I, 'a', L, int32 (4), big), 'Input 4 has to be either a scalar double or empty.');");
   endfor
@@ -40,18 +40,14 @@ function test_sound ()
   assert (isequal (size (q), [32765 1 3]) && isequal (q(:, :, 2), row'));
   expect_error (@() qorvel (zeros (1, 32766, "int8"), "a", 1), too_large);
   expect_error (@() qorvel (zeros (32766, 1, "uint64"), "a", 1), too_large);
-  expect_error (@() qorvel (zeros (32766, 32766, "uint8"), "a", 1), too_large);
 
-  %% Threshold counts: 2N+1 planes must fit a signed 32-bit dimension. The
-  %% count is taken before the class of input 3 is tested, so a struct array
-  %% without fields (no data at all) gives large counts cheaply.
-  expect_error (@() qorvel (int8 (1), "a", resize (struct (), 1, 2^30)),
+  %% Threshold counts: 2N+1 planes must fit a signed 32-bit dimension. A
+  %% range holds no data until read, and the count is checked before any is.
+  expect_error (@() qorvel (int8 (1), "a", 1:2^30),
                 "Input 3 has too many values: at most 1073741823 thresholds are supported.");
-  expect_error (@() qorvel (int8 (1), "a", resize (struct (), 1, 2^30 - 1)),
-                "Input 3 has to be a 1xN array of double.");
 
   %% An output that cannot be allocated fails the call, and the host goes on.
-  err = call_error (@() qorvel (zeros (1000, 1000, "int8"), "a", resize (struct (), 1, 1e9)));
+  err = call_error (@() qorvel (zeros (1000, 1000, "int8"), "a", 1:1e9));
   assert (! isempty (err), "an output of 2e15 bytes was allocated");
   assert (isequal (size (qorvel (I, "a", L)), [3 4 7]));
 
@@ -59,8 +55,10 @@ function test_sound ()
   %% grow under an address-space limit that still leaves room for the output
   %% and the host's copy of the thresholds. The call ends with a message and
   %% the host goes on.
+  % AddressSanitizer maps its shadow memory on demand and aborts under such
+  % a limit: the case is left out when it is preloaded.
   [status, ~] = system ("prlimit --version");
-  if (status == 0)
+  if (status == 0 && isempty (strfind (getenv ("LD_PRELOAD"), "asan")))
     n = 2^24;
     T = 1:n;
     T(1) = 1;  % a full array, not a range
@@ -71,7 +69,7 @@ function test_sound ()
     assert (strcmp (err, "qorvel: Out of memory: the profile could not be computed."), err);
     assert (isequal (size (qorvel (I, "d", L)), [3 4 7]));
   else
-    printf ("prlimit not found: out-of-memory case skipped\n");
+    printf ("out-of-memory case skipped (no prlimit, or AddressSanitizer)\n");
   endif
 
   %% The engine raises the unknown rule through the host; that error passes

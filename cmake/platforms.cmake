@@ -1,0 +1,106 @@
+# The MATLAB builds of the plug-in, written to build/platforms:
+#   qorvel.mexa64   64-bit Linux
+#   qorvel.mexw64   64-bit Windows, cross-compiled with mingw-w64
+#   qorvel.mexw32   32-bit Windows, cross-compiled with mingw-w64
+# All three compile the one gateway source against our declaration of
+# MATLAB's MEX interface (platforms/matlab). The Linux build links against
+# stand-ins for MATLAB's libraries that carry their names, the Windows builds
+# against import libraries made from our lists of the DLLs' functions.
+# `cmake --build build --target platforms` builds them, together with the
+# stand-ins and host programs that the tests run them in. A Windows build
+# whose mingw-w64 tools are not installed is left out with a warning.
+
+option(QORVEL_BUILD_PLATFORMS "Build the MATLAB plug-ins for Linux and Windows" ON)
+# The sanitizers are for the test build of the core; plug-ins for MATLAB are
+# never built with them.
+if(NOT QORVEL_BUILD_PLATFORMS OR QORVEL_SANITIZE)
+  return()
+endif()
+
+include(ExternalProject)
+include(${PROJECT_SOURCE_DIR}/platforms/matlab_api.cmake)
+
+set(QORVEL_PLATFORMS_DIR ${CMAKE_BINARY_DIR}/platforms)
+set(QORVEL_LINUX_TEST_HOST_DIR ${QORVEL_PLATFORMS_DIR}/linux)
+set(QORVEL_WIN64_TEST_HOST_DIR ${QORVEL_PLATFORMS_DIR}/win64)
+set(QORVEL_MEX_VERSION_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/qorvel_mex.map)
+
+add_custom_target(platforms ALL)
+
+# ---------------------------------------------------------------------------
+# 64-bit Linux: 32-bit dimensions. MATLAB loads the plug-in into a process
+# that already holds libmx, libmex and libmat; the stand-ins give the
+# plug-in those libraries' names to link against, and no run path is
+# recorded.
+
+qorvel_add_test_host(${QORVEL_LINUX_TEST_HOST_DIR} 700)
+add_library(qorvel_stub_mat SHARED ${QORVEL_PLATFORMS_SOURCE_DIR}/stubs/mat.cpp)
+set_target_properties(qorvel_stub_mat PROPERTIES
+  OUTPUT_NAME mat
+  LIBRARY_OUTPUT_DIRECTORY "$<1:${QORVEL_LINUX_TEST_HOST_DIR}>")
+
+add_library(qorvel_mexa64 MODULE ${PROJECT_SOURCE_DIR}/qorvel.cpp)
+qorvel_use_matlab_api(qorvel_mexa64 700)
+# --no-as-needed keeps libmat among the needed libraries, though nothing of
+# it is called.
+target_link_options(qorvel_mexa64 PRIVATE
+  "LINKER:--version-script=${QORVEL_MEX_VERSION_SCRIPT}"
+  "LINKER:--no-undefined"
+  "LINKER:--no-as-needed")
+target_link_libraries(qorvel_mexa64 PRIVATE qorvel_core qorvel_stub_mx qorvel_stub_mex qorvel_stub_mat)
+set_target_properties(qorvel_mexa64 PROPERTIES
+  OUTPUT_NAME qorvel
+  PREFIX ""
+  SUFFIX ".mexa64"
+  LIBRARY_OUTPUT_DIRECTORY "$<1:${QORVEL_PLATFORMS_DIR}>"
+  SKIP_BUILD_RPATH ON
+  LINK_DEPENDS ${QORVEL_MEX_VERSION_SCRIPT})
+add_dependencies(platforms qorvel_mexa64 qorvel_mex_host)
+
+# ---------------------------------------------------------------------------
+# Windows
+
+# Adds build/platforms/qorvel.<extension>, cross-compiled with the mingw-w64
+# tools of `triple` and the dimension API `mx_api`, and the test host in
+# `test_host_dir` unless that is empty. Sets QORVEL_<extension>_OBJDUMP and
+# QORVEL_<extension>_MX_API for the tests, and adds the extension to
+# QORVEL_WINDOWS_BUILDS.
+function(qorvel_add_windows_build extension triple processor mx_api test_host_dir)
+  find_program(QORVEL_${extension}_CXX ${triple}-g++)
+  find_program(QORVEL_${extension}_DLLTOOL ${triple}-dlltool)
+  find_program(QORVEL_${extension}_OBJDUMP ${triple}-objdump)
+  if(NOT QORVEL_${extension}_CXX OR NOT QORVEL_${extension}_DLLTOOL OR NOT QORVEL_${extension}_OBJDUMP)
+    message(WARNING "qorvel.${extension} is not built: the mingw-w64 tools for ${triple} are missing "
+                    "(scripts/install_deps.sh installs them)")
+    return()
+  endif()
+  ExternalProject_Add(qorvel_${extension}
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/platforms/windows
+    PREFIX ${QORVEL_PLATFORMS_DIR}/${extension}-build
+    CMAKE_ARGS
+      -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+      -DCMAKE_SYSTEM_NAME=Windows
+      -DCMAKE_SYSTEM_PROCESSOR=${processor}
+      -DCMAKE_CXX_COMPILER=${QORVEL_${extension}_CXX}
+      -DQORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+      -DQORVEL_DLLTOOL=${QORVEL_${extension}_DLLTOOL}
+      -DQORVEL_MX_API=${mx_api}
+      -DQORVEL_MEX_OUTPUT_DIR=${QORVEL_PLATFORMS_DIR}
+      -DQORVEL_MEX_SUFFIX=.${extension}
+      -DQORVEL_TEST_HOST_DIR=${test_host_dir}
+    CMAKE_CACHE_ARGS
+      -DQORVEL_WARNINGS:STRING=${QORVEL_WARNINGS}
+      -DQORVEL_FP_FLAGS:STRING=${QORVEL_FP_FLAGS}
+    INSTALL_COMMAND ""
+    # The sub-build decides itself what is out of date.
+    BUILD_ALWAYS TRUE
+    BUILD_BYPRODUCTS ${QORVEL_PLATFORMS_DIR}/qorvel.${extension})
+  add_dependencies(platforms qorvel_${extension})
+  set(QORVEL_${extension}_MX_API ${mx_api} PARENT_SCOPE)
+  set(QORVEL_WINDOWS_BUILDS ${QORVEL_WINDOWS_BUILDS} ${extension} PARENT_SCOPE)
+endfunction()
+
+set(QORVEL_WINDOWS_BUILDS "")
+qorvel_add_windows_build(mexw64 x86_64-w64-mingw32 AMD64 730 ${QORVEL_WIN64_TEST_HOST_DIR})
+# No test host for 32-bit Windows: the tests run the 64-bit build only.
+qorvel_add_windows_build(mexw32 i686-w64-mingw32 x86 700 "")

@@ -1,0 +1,38 @@
+# Building against our declaration of MATLAB's MEX interface
+# (platforms/matlab/mex.h), and the stand-ins for MATLAB's libmx and libmex
+# with the host program that runs a plug-in on them. Included by the Linux
+# build (cmake/platforms.cmake) and by the Windows cross builds
+# (platforms/windows); both define QORVEL_WARNINGS.
+
+set(QORVEL_PLATFORMS_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# Compiles `target` against mex.h with the array-dimension API `mx_api`
+# (700 or 730).
+function(qorvel_use_matlab_api target mx_api)
+  target_include_directories(${target} PRIVATE ${QORVEL_PLATFORMS_SOURCE_DIR}/matlab)
+  target_compile_definitions(${target} PRIVATE QORVEL_MX_API=${mx_api})
+endfunction()
+
+# Adds the stand-ins libmx and libmex (targets qorvel_stub_mx and
+# qorvel_stub_mex) and the host program qorvel_mex_host, all written to
+# `output_dir`.
+function(qorvel_add_test_host output_dir mx_api)
+  add_library(qorvel_stub_mx SHARED ${QORVEL_PLATFORMS_SOURCE_DIR}/stubs/mx.cpp)
+  add_library(qorvel_stub_mex SHARED ${QORVEL_PLATFORMS_SOURCE_DIR}/stubs/mex.cpp)
+  add_executable(qorvel_mex_host ${QORVEL_PLATFORMS_SOURCE_DIR}/host/mex_host.cpp)
+  target_link_libraries(qorvel_mex_host PRIVATE qorvel_stub_mx qorvel_stub_mex ${CMAKE_DL_LIBS})
+  set_target_properties(qorvel_stub_mx PROPERTIES OUTPUT_NAME mx)
+  set_target_properties(qorvel_stub_mex PROPERTIES OUTPUT_NAME mex)
+  foreach(target qorvel_stub_mx qorvel_stub_mex qorvel_mex_host)
+    qorvel_use_matlab_api(${target} ${mx_api})
+    target_include_directories(${target} PRIVATE ${QORVEL_PLATFORMS_SOURCE_DIR}/stubs)
+    target_compile_features(${target} PRIVATE cxx_std_17)
+    target_compile_options(${target} PRIVATE ${QORVEL_WARNINGS})
+    # The generator expressions keep multi-config generators from adding a
+    # per-configuration subdirectory.
+    set_target_properties(${target} PROPERTIES
+      LIBRARY_OUTPUT_DIRECTORY "$<1:${output_dir}>"
+      RUNTIME_OUTPUT_DIRECTORY "$<1:${output_dir}>"
+      ARCHIVE_OUTPUT_DIRECTORY "$<1:${output_dir}/lib>")
+  endforeach()
+endfunction()
