@@ -89,11 +89,10 @@ class data {
       // The flood climbs from the leaves: up the grey levels for the
       // min-tree, down them for the max-tree.
       constexpr std::uint32_t top = (std::uint32_t(1) << (8 * sizeof(value))) - 1;
-      const bool max_tree = built_from_increasing_order();
+      const std::uint32_t flip = built_from_increasing_order() ? top : 0;  // top ^ bits == top - bits
       const value* pixels = f_.buffer();
-      return flood(offsets, top + 1, [pixels, max_tree](std::uint32_t o) {
-        const std::uint32_t bits = mln::data::internal::ordered_bits(pixels[o]);
-        return max_tree ? top - bits : bits;
+      return flood(offsets, top + 1, [pixels, flip](std::uint32_t o) {
+        return mln::data::internal::ordered_bits(pixels[o]) ^ flip;
       });
     } else {
       // Too many grey levels for a queue per level: flood over their ranks,
