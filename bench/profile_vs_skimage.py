@@ -32,14 +32,14 @@ try:
     import numpy as np
     from scipy import ndimage
     from skimage import data
-    from skimage.morphology import area_closing, area_opening
+    from skimage.morphology import area_closing, area_opening, max_tree
 except ImportError as error:
     sys.exit(f"{error}: install Debian's python3-skimage (apt-get install python3-skimage) "
              "and run this script with /usr/bin/python3")
 
 CAMERA_SIDE = 512
 N = 8
-REPEATS = {512: 5, 2048: 3, 4096: 2}
+REPEATS = {512: 7, 2048: 5, 4096: 3}
 TYPES = {"uint8": (np.uint8, 1), "uint16": (np.uint16, 257)}
 
 # Thresholds on the 512 x 512 image, each attribute with its default rule.
@@ -90,6 +90,23 @@ def scene(side, type_name):
     del zoomed
     dtype, factor = TYPES[type_name]
     return image.astype(dtype) * dtype(factor) if factor != 1 else image
+
+
+def grainy(image):
+    """The scene with deterministic noise of +-8 grey levels: many more tree nodes per site."""
+    noise = np.random.default_rng(0).integers(-8, 9, image.shape)
+    return np.clip(image.astype(np.int16) + noise, 0, 255).astype(np.uint8)
+
+
+def nodes_per_site(image):
+    """Nodes of the max-tree and of the min-tree, per site (4-neighbourhood)."""
+    densities = []
+    for tree_image in (image, np.iinfo(image.dtype).max - image):
+        parent = max_tree(tree_image, connectivity=1)[0].ravel()
+        values = tree_image.ravel()
+        nodes = np.count_nonzero((parent == np.arange(parent.size)) | (values[parent] != values))
+        densities.append(nodes / parent.size)
+    return densities
 
 
 def write_column_major(image, path):
@@ -282,60 +299,73 @@ def run_octave_sampled(mex_dir, body, workdir, name):
     return results, samples, marks
 
 
-def plugin_phase_peak(samples, marks, output):
-    """Peak resident growth while the plug-in itself runs, or None.
+def plugin_phase_peak(samples, marks, output, before, after, peak):
+    """Peak resident growth while the plug-in itself runs, and how it was found.
 
-    After the plug-in returns, Octave 7 copies the output array into its own
-    value before freeing it, so the process briefly holds the output twice.
-    That copy is the last hump of the call: the plug-in's phase ends at the dip
-    before it, where only the output (and Octave's base) is resident.
+    After the plug-in returns, Octave 7 copies the output array into a value of
+    its own before freeing it, so the process briefly holds the output twice:
+    that hump reaches about `after` + `output`, `after` being the resident size
+    once the call is over. A process peak above it is the plug-in's own.
+    Otherwise the plug-in's phase ends at the dip before the hump, and its
+    peak is the largest sample before that dip.
     """
+    if peak > after + 1.02 * output:
+        return peak - before, "exact"
     window = [rss for when, rss in samples if marks["start"] <= when <= marks["end"]]
-    if len(window) < 3:
-        return None
-    base = window[0]
-    copy = [k for k, rss in enumerate(window) if rss >= base + 1.9 * output]
-    if not copy:
-        return None
-    dips = [k for k in range(copy[-1]) if window[k] <= base + 1.1 * output and window[k] >= base + 0.9 * output]
+    hump = [k for k, rss in enumerate(window) if rss >= after + 0.9 * output]
+    dips = [k for k in range(hump[-1]) if window[k] <= after + 0.1 * output] if hump else []
     if not dips:
-        return None
-    return max(window[:dips[-1] + 1]) - base
+        return None, "not separable from Octave's copy"
+    return max(window[:dips[-1] + 1]) - before, "sampled"
+
+
+def measured_call(call):
+    """Octave lines that run `call` between two marks and report VmRSS before, VmHWM and VmRSS after."""
+    return ("before = status_kb('VmRSS');\nprintf('MARK start\\n'); fflush(stdout);\n" + call +
+            "printf('MARK end\\n'); fflush(stdout);\n"
+            "printf('RESULT call %d %d %d\\n', before, status_kb('VmHWM'), status_kb('VmRSS'));\n")
 
 
 def peak_memory(mex_dir, workdir, side, attributes):
-    """Peak resident memory of one profile over an idle Octave holding the same input."""
+    """Peak resident memory of one profile over an idle Octave holding the same input.
+
+    Measured on the scene and on a grainy copy of it: the enlarged scene has
+    few tree nodes per site, which hides what the per-node arrays cost.
+    """
     type_name = "uint8"
-    image = scene(side, type_name)
-    path = os.path.join(workdir, f"memory{side}.in")
-    write_column_major(image, path)
     sites = side * side
     output = sites * (2 * N + 1)
     report = "printf('RESULT peak %d %d\\n', status_kb('VmHWM'), status_kb('VmRSS'));\n"
-    setup = load_input(path, type_name, side, side) + "reset_peak_rss();\n"
-    idle = run_octave(mex_dir, setup + report, workdir, "memory_idle")["peak"][0] * 1024
     print(f"\nPeak memory, {type_name} {side} x {side}, N = {N}, load {load1():.2f}. VmHWM is reset after the "
-          f"input is loaded; idle octave-cli holding the input: {idle / 2 ** 20:.1f} MiB.")
+          "input is loaded.")
     print("  extra = growth - input bytes - output bytes, per site (the idle Octave already holds the input "
           "array, so the input bytes stand for the plug-in's own copy of it).")
-    print("  process: growth of VmHWM over the idle one; it includes Octave's copy of the output made after "
-          "the plug-in returns (the output held twice).")
-    print("  plug-in: growth of VmRSS, sampled every ~0.5 ms, up to the plug-in's return, before that copy.")
-    for attribute in attributes:
-        ts = thresholds(attribute, side, type_name)
-        body = (setup + "printf('MARK start\\n'); fflush(stdout);\n"
-                f"QV = qorvel(I, '{attribute}', {matlab_row(ts)}, 4, '{ATTRIBUTES[attribute][1]}');\n"
-                "printf('MARK end\\n'); fflush(stdout);\n"
-                f"assert(isequal(QV(:, :, {N + 1}), I));\n" + report)
-        results, samples, marks = run_octave_sampled(mex_dir, body, workdir, f"memory_{attribute}")
-        peak = results["peak"][0] * 1024
-        plugin = plugin_phase_peak(samples, marks, output)
-        plugin_text = ("not separable from the copy" if plugin is None else
-                       f"growth {plugin / sites:6.2f} B/site, extra {(plugin - sites - output) / sites:6.2f} B/site")
-        print(f"  {ATTRIBUTES[attribute][0]:9} process: peak {peak / 2 ** 20:7.1f} MiB, growth "
-              f"{(peak - idle) / sites:6.2f} B/site, extra {(peak - idle - sites - output) / sites:6.2f} B/site; "
-              f"plug-in: {plugin_text}; output {output / sites:.0f} B/site")
-    os.remove(path)
+    print("  process: growth of VmHWM over an idle octave-cli holding the same input; it includes Octave's copy "
+          "of the output made after the plug-in returns (the output held twice).")
+    print("  plug-in: growth over the same process's VmRSS before the call, up to the plug-in's return: the "
+          "process peak when it lies above Octave's copy (exact), else the largest VmRSS sample (taken every "
+          "~0.5 ms) before the copy (sampled).")
+    base = scene(side, type_name)
+    for label, image in (("scene", base), ("grainy scene", grainy(base))):
+        path = os.path.join(workdir, f"memory{side}.in")
+        write_column_major(image, path)
+        setup = load_input(path, type_name, side, side) + "reset_peak_rss();\n"
+        idle = run_octave(mex_dir, setup + report, workdir, "memory_idle")["peak"][0] * 1024
+        density = ", ".join(f"{d:.3f}" for d in nodes_per_site(image))
+        print(f"  {label} (max-/min-tree nodes per site {density}); idle octave-cli {idle / 2 ** 20:.1f} MiB")
+        for attribute in attributes:
+            ts = thresholds(attribute, side, type_name)
+            call = f"QV = qorvel(I, '{attribute}', {matlab_row(ts)}, 4, '{ATTRIBUTES[attribute][1]}');\n"
+            body = setup + measured_call(call) + f"assert(isequal(QV(:, :, {N + 1}), I));\n"
+            results, samples, marks = run_octave_sampled(mex_dir, body, workdir, f"memory_{attribute}")
+            before, peak, after = (kb * 1024 for kb in results["call"])
+            plugin, how = plugin_phase_peak(samples, marks, output, before, after, peak)
+            plugin_text = (how if plugin is None else f"growth {plugin / sites:6.2f}, extra "
+                           f"{(plugin - sites - output) / sites:6.2f} B/site ({how})")
+            print(f"    {ATTRIBUTES[attribute][0]:9} process: peak {peak / 2 ** 20:7.1f} MiB, growth "
+                  f"{(peak - idle) / sites:6.2f}, extra {(peak - idle - sites - output) / sites:6.2f} B/site; "
+                  f"plug-in: {plugin_text}; output {output / sites:.0f} B/site")
+        os.remove(path)
 
 
 def run_scale(mex_dir, workdir, side):
@@ -351,25 +381,23 @@ def run_scale(mex_dir, workdir, side):
     write_column_major(image, path)
     del image
     ts = [thresholds("a", side, "uint8")[k] for k in (0, N - 1)]
-    body = (load_input(path, "uint8", side, side) + "reset_peak_rss();\nbefore = status_kb('VmRSS');\n"
-            "printf('MARK start\\n'); fflush(stdout);\n"
-            f"tic; QV = qorvel(I, 'a', {matlab_row(ts)}, 4, 'min'); t = toc;\n"
-            "printf('MARK end\\n'); fflush(stdout);\n"
-            "peak = status_kb('VmHWM');\n"
-            "assert(isequal(size(QV), [size(I) 5]) && isequal(QV(:, :, 3), I));\n"
-            "printf('RESULT scale %.3f %d %d\\n', t, before, peak);\n")
+    call = (f"tic; QV = qorvel(I, 'a', {matlab_row(ts)}, 4, 'min'); t = toc;\n"
+            "printf('RESULT time %.3f\\n', t);\n")
+    body = (load_input(path, "uint8", side, side) + "reset_peak_rss();\n" + measured_call(call) +
+            "assert(isequal(size(QV), [size(I) 5]) && isequal(QV(:, :, 3), I));\n")
     load_before = load1()
     results, samples, marks = run_octave_sampled(mex_dir, body, workdir, "scale")
-    t, before, peak = results["scale"]
+    t = results["time"][0]
+    before, peak, after = (kb * 1024 for kb in results["call"])
     os.remove(path)
     output = sites * 5
-    growth = (peak - before) * 1024
-    plugin = plugin_phase_peak(samples, marks, output)
-    plugin_text = ("not separable from Octave's copy of the output" if plugin is None else
-                   f"{plugin / 2 ** 30:.2f} GiB, extra {(plugin - sites - output) / sites:.2f} B/site")
+    growth = peak - before
+    plugin, how = plugin_phase_peak(samples, marks, output, before, after, peak)
+    plugin_text = (how if plugin is None else
+                   f"{plugin / 2 ** 30:.2f} GiB, extra {(plugin - sites - output) / sites:.2f} B/site ({how})")
     print(f"\nScale: uint8 {side} x {side} ({sites} sites), area {ts}, N = 2, one call: {t:.1f} s "
           f"({t * 1e9 / (sites * 5):.2f} ns/site/plane), load {max(load_before, load1()):.2f}; middle plane "
-          f"equals the input.\n  process peak {peak / 2 ** 20:.2f} GiB, growth over the loaded input "
+          f"equals the input.\n  process peak {peak / 2 ** 30:.2f} GiB, growth over the loaded input "
           f"{growth / 2 ** 30:.2f} GiB, extra {(growth - sites - output) / sites:.2f} B/site; plug-in phase "
           f"growth {plugin_text} (same definitions as above).")
 
@@ -389,7 +417,8 @@ def main():
     sides = sorted(args.sides)
 
     print(f"qorvel: {mex}\nscikit-image {__import__('skimage').__version__}, numpy {np.__version__}; "
-          f"{os.cpu_count()} CPUs; load at start {load1():.2f}\n")
+          f"{os.cpu_count()} CPUs; load at start {load1():.2f}; "
+          f"GLIBC_TUNABLES={os.environ.get('GLIBC_TUNABLES', '(unset)')}\n")
     with tempfile.TemporaryDirectory(prefix="qorvel-bench-") as workdir:
         check_threshold_convention(mex_dir, workdir)
         rows = []
@@ -410,7 +439,9 @@ def main():
                         row_of["a"]["skimage"] = sk_time
                         row_of["a"]["check"] = compare_area(area_out, profile, side, type_name)
                 rows.extend(row_of.values())
-                print(f"  done {type_name} {side}^2 (load {load:.2f})", flush=True)
+                density = ", ".join(f"{d:.3f}" for d in nodes_per_site(image))
+                print(f"  done {type_name} {side}^2 (load {load:.2f}; max-/min-tree nodes per site {density})",
+                      flush=True)
         print()
         rows.sort(key=lambda r: (list(ATTRIBUTES).index(r["attribute"]), list(TYPES).index(r["type"]), r["side"]))
         print_table(rows, sides)

@@ -2,20 +2,11 @@ function test_errors ()
   % Every invalid call gets its message, the first failing check in the fixed
   % order wins, and the rule echo is printed before any later failure.
   % Octave prefixes "qorvel: " and drops a trailing newline.
-  count = "Wrong number of inputs.";
-  rule = "Input 5 has to be either a string or empty.";
-  conn = "Input 4 has to be either a scalar double or empty.";
-  image = "Input 1 has to be a numeric 1D or 2D array.";
-  dims = "Input 1. Data with more than two dimensions are not supported.";
-  name = "Input 2 has to be a string.";
-  empty_l = "Input 3 has not to be empty.";
-  klass = ["Data type not supported.\n Please convert the input data to either one of the following " ...
-           "types: uint8, int8, uint16, int16, uint32, int32, uint64, int64."];
-  conn_rule = "This value of connectivity does not match any connectivity rule for 2d images.";
-  attr = "Attribute not supported.";
-  lambda = "Input 3 has to be a 1xN array of double.";
-  rule_value = "The filtering rule must be one of the following strings: 'min', 'max', 'direct', 'sub'.";
-  too_large = "Input 1 is too large: at most 32765 rows and 32765 columns are supported.";
+  m = qorvel_messages ();
+  count = m.wrong_input_count;  rule = m.bad_rule;  conn = m.bad_connectivity;  image = m.bad_image;
+  dims = m.too_many_dimensions;  name = m.bad_attribute_name;  empty_l = m.no_thresholds;
+  klass = m.unsupported_class;  conn_rule = m.no_connectivity_rule;  attr = m.unsupported_attribute;
+  lambda = m.bad_thresholds;  rule_value = m.bad_rule_value;  too_large = m.image_too_large;
 
   I = uint8 ([3 1 4; 1 5 9; 2 6 5]);
   L = [1 2];

@@ -45,15 +45,27 @@ node_image<typename A::result> compute_attribute_image(const Accumulator<A>& pro
   mln::internal::big_vector<A> accu(nnodes, proto);
   for (unsigned n = 0; n < nnodes; ++n) internal::take_site_as_init(accu[n], tree, tree.rep(n));
 
-  for (up_site_piter<I> p(tree); p.is_valid(); p.next()) {
-    const std::uint32_t o = p.offset();
-    const unsigned n = tree.node_of(o);
-    if (o != tree.rep(n)) {
-      A single = proto;
-      internal::take_site_as_init(single, tree, o);
-      accu[n].take(single);
-    } else if (n != 0) {
-      accu[tree.parent(n)].take(accu[n]);
+  // The sites come in no order of memory, so every lookup of a site's node
+  // misses the cache. Looking up a batch of them first, in a loop that does
+  // nothing else, lets those misses overlap.
+  constexpr unsigned batch = 1024;
+  std::uint32_t offsets[batch], nodes[batch];
+  for (up_site_piter<I> p(tree); p.is_valid();) {
+    unsigned count = 0;
+    for (; count < batch && p.is_valid(); ++count, p.next()) {
+      offsets[count] = p.offset();
+      nodes[count] = tree.node_of(offsets[count]);
+    }
+    for (unsigned k = 0; k < count; ++k) {
+      const std::uint32_t o = offsets[k];
+      const unsigned n = nodes[k];
+      if (o != tree.rep(n)) {
+        A single = proto;
+        internal::take_site_as_init(single, tree, o);
+        accu[n].take(single);
+      } else if (n != 0) {
+        accu[tree.parent(n)].take(accu[n]);
+      }
     }
   }
 
