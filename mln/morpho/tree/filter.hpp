@@ -40,12 +40,13 @@ void min(const data<I>& tree, node_image<V>& f, const P& pred) {
   const unsigned nnodes = tree.n_nodes();
   std::vector<unsigned char> removed(nnodes, 0);
   removed[0] = !pred(0);
+  // Selections rather than branches: whether a node passes is as good as
+  // random, and mispredicted branches would cost more than the pass itself.
   for (unsigned n = 1; n < nnodes; ++n) {
     const unsigned parent = tree.parent(n);
-    if (removed[parent] || !pred(n)) {
-      removed[n] = true;
-      f[n] = f[parent];
-    }
+    const bool remove = removed[parent] | !pred(n);
+    removed[n] = remove;
+    f[n] = remove ? f[parent] : f[n];
   }
 }
 
@@ -55,10 +56,12 @@ template <typename I, typename V, typename P>
 void max(const data<I>& tree, node_image<V>& f, const P& pred) {
   const unsigned nnodes = tree.n_nodes();
   std::vector<unsigned char> kept(nnodes, 0);
-  for (unsigned n = nnodes; n-- > 1;)
-    if (kept[n] || pred(n)) kept[n] = kept[tree.parent(n)] = true;
-  for (unsigned n = 1; n < nnodes; ++n)
-    if (!kept[n]) f[n] = f[tree.parent(n)];
+  for (unsigned n = nnodes; n-- > 1;) {
+    const bool keep = kept[n] | pred(n);
+    kept[tree.parent(n)] |= keep;
+    kept[n] = keep;
+  }
+  for (unsigned n = 1; n < nnodes; ++n) f[n] = kept[n] ? f[n] : f[tree.parent(n)];
 }
 
 /// Direct: a node that fails takes its parent's value; the nodes below it
@@ -66,8 +69,7 @@ void max(const data<I>& tree, node_image<V>& f, const P& pred) {
 template <typename I, typename V, typename P>
 void direct(const data<I>& tree, node_image<V>& f, const P& pred) {
   const unsigned nnodes = tree.n_nodes();
-  for (unsigned n = 1; n < nnodes; ++n)
-    if (!pred(n)) f[n] = f[tree.parent(n)];
+  for (unsigned n = 1; n < nnodes; ++n) f[n] = pred(n) ? f[n] : f[tree.parent(n)];
 }
 
 /// Subtractive (Salembier and Wilkinson): a node that fails is shifted with

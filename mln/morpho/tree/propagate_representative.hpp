@@ -23,6 +23,7 @@ class propagated_image {
         nodes_(&nodes[0]) {}
 
   const box2d& domain() const { return domain_; }
+  unsigned stride() const { return stride_; }
   unsigned offset_of(short row, short col) const {
     return (row + border_) * stride_ + col + border_;
   }
