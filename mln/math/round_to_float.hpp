@@ -45,16 +45,7 @@ constexpr int max_exponent = 127;  // largest unbiased exponent of a finite floa
 constexpr std::uint32_t exponent_bias = 127;
 
 /// Index of the highest set bit of m; m must not be 0.
-inline int highest_bit(std::uint64_t m) {
-  int bit = 0;
-  for (int step = 32; step > 0; step /= 2) {
-    if (m >> step) {
-      m >>= step;
-      bit += step;
-    }
-  }
-  return bit;
-}
+inline int highest_bit(std::uint64_t m) { return 63 - __builtin_clzll(m); }
 
 inline float float_from_bits(std::uint32_t bits) {
   float f;
