@@ -16,7 +16,11 @@ function test_sound ()
     evalc ("expect_error (@() qorvel (I, 'a', L, int32 (4), big), 'Input 4 has to be either a scalar double or empty.');");
   endfor
   growth = resident_bytes () - before;
-  assert (growth < 100 * 2^20, sprintf ("resident size grew by %d MB", round (growth / 2^20)));
+  % AddressSanitizer keeps up to 256 MB of freed blocks in quarantine, so the
+  % resident size says nothing there.
+  if (! asan_preloaded ())
+    assert (growth < 100 * 2^20, sprintf ("resident size grew by %d MB", round (growth / 2^20)));
+  endif
 
   %% A sparse scalar connectivity is read by its value; sparse(0) stores none.
   assert (isequal (qorvel (I, "a", L, sparse (8)), qorvel (I, "a", L, 8)));
@@ -40,15 +44,30 @@ function test_sound ()
   assert (isequal (size (q), [32765 1 3]) && isequal (q(:, :, 2), row'));
   expect_error (@() qorvel (zeros (1, 32766, "int8"), "a", 1), too_large);
   expect_error (@() qorvel (zeros (32766, 1, "uint64"), "a", 1), too_large);
+  % An oversized image is refused before it is converted or any output is
+  % made: the call is quick and its peak memory stays far below the 64 MB of
+  % the image (converting it and creating three planes would take 256 MB).
+  for shape = {[32766 2048], [2048 32766]}
+    J = zeros (shape{1}, "uint8");
+    [message, seconds, peak_growth] = measured_call (@() qorvel (J, "a", 1));
+    assert (message, ["qorvel: " too_large]);
+    assert (seconds < 0.5, sprintf ("%s image refused after %.2f s", mat2str (shape{1}), seconds));
+    assert (peak_growth < 8 * 2^20,
+            sprintf ("%s image: peak memory grew by %.1f MB", mat2str (shape{1}), peak_growth / 2^20));
+  endfor
+  clear J;
 
   %% Threshold counts: 2N+1 planes must fit a signed 32-bit dimension. A
   %% range holds no data until read, and the count is checked before any is.
   expect_error (@() qorvel (int8 (1), "a", 1:2^30),
                 "Input 3 has too many values: at most 1073741823 thresholds are supported.");
 
-  %% An output that cannot be allocated fails the call, and the host goes on.
+  %% An output that cannot be allocated fails the call with a message, and the
+  %% host goes on. Octave names the size it could not allocate; a host whose
+  %% allocation returns null gets the plug-in's own message.
   err = call_error (@() qorvel (zeros (1000, 1000, "int8"), "a", 1:1e9));
-  assert (! isempty (err), "an output of 2e15 bytes was allocated");
+  assert (! isempty (regexp (err, '^qorvel: failed to allocate 2000000001000000 bytes of memory$', "once"))
+          || strcmp (err, "qorvel: Out of memory: the profile could not be computed."), err);
   assert (isequal (size (qorvel (I, "a", L)), [3 4 7]));
 
   %% Memory exhausted inside the computation: the threshold vector cannot
@@ -58,7 +77,7 @@ function test_sound ()
   % AddressSanitizer maps its shadow memory on demand and aborts under such
   % a limit: the case is left out when it is preloaded.
   [status, ~] = system ("prlimit --version");
-  if (status == 0 && isempty (strfind (getenv ("LD_PRELOAD"), "asan")))
+  if (status == 0 && ! asan_preloaded ())
     n = 2^24;
     T = 1:n;
     T(1) = 1;  % a full array, not a range
@@ -79,6 +98,10 @@ function test_sound ()
   printf ("sound behaviour: ok\n");
 endfunction
 
+function yes = asan_preloaded ()
+  yes = ! isempty (strfind (getenv ("LD_PRELOAD"), "asan"));
+endfunction
+
 function message = call_error (f)
   message = "";
   try
@@ -91,6 +114,20 @@ endfunction
 function expect_error (f, expected)
   message = call_error (f);
   assert (message, ["qorvel: " expected]);
+endfunction
+
+% The message of f () ("" if none), its time, and how far the process's peak
+% resident size rose above its resident size at the start.
+function [message, seconds, peak_growth] = measured_call (f)
+  clear_refs = fopen ("/proc/self/clear_refs", "w");
+  assert (clear_refs >= 0, "cannot reset the peak resident size");
+  fprintf (clear_refs, "5");  % the peak starts again from the resident size
+  fclose (clear_refs);
+  before = resident_bytes ();
+  started = tic ();
+  message = call_error (f);
+  seconds = toc (started);
+  peak_growth = status_field ("VmHWM") - before;
 endfunction
 
 function bytes = status_field (name)
