@@ -13,15 +13,10 @@ function test_leaks ()
     return;
   endif
   error_path_calls (20, side);  % the host's own caches reach their size
-  before = resident_bytes ();
+  before = process_status ("VmRSS");
   error_path_calls (200, side);
-  growth = resident_bytes () - before;
+  growth = process_status ("VmRSS") - before;
   printf ("error paths: resident size %+.1f MB after 200 rounds\n", growth / 2^20);
   assert (growth < 16 * 2^20, sprintf ("resident size grew by %.1f MB", growth / 2^20));
 endfunction
 
-function bytes = resident_bytes ()
-  status = fileread ("/proc/self/status");
-  at = strfind (status, "VmRSS:");
-  bytes = sscanf (status(at + 6:end), "%d", 1) * 1024;
-endfunction

@@ -21,9 +21,9 @@ function test_out_of_memory ()
   J = uint16 (mod ((1:1000)' * (1:1000), 251));
   expected = qorvel (J, "a", [10 100]);
   counts = sweep_limits (J, expected);  % the host's own caches reach their size
-  before = resident_bytes ();
+  before = process_status ("VmRSS");
   counts += sweep_limits (J, expected);
-  growth = resident_bytes () - before;
+  growth = process_status ("VmRSS") - before;
   printf ("out of memory: %d calls refused by the host, %d inside the computation, %d computed; %+.1f MB\n",
           counts, growth / 2^20);
   assert (counts(2) > 0 && counts(3) > 0, "the limits missed the computation");
@@ -58,7 +58,7 @@ endfunction
 function [message, result] = call_with_headroom (f, headroom)
   message = "";
   result = [];
-  set_address_space_limit (sprintf ("%d", status_field ("VmSize") + headroom));
+  set_address_space_limit (sprintf ("%d", process_status ("VmSize") + headroom));
   try
     result = f ();
   catch err
@@ -74,12 +74,3 @@ function set_address_space_limit (limit)
   assert (status == 0, "prlimit failed: %s", output);
 endfunction
 
-function bytes = resident_bytes ()
-  bytes = status_field ("VmRSS");
-endfunction
-
-function bytes = status_field (name)
-  status = fileread ("/proc/self/status");
-  at = strfind (status, [name ":"]);
-  bytes = sscanf (status(at + numel (name) + 1:end), "%d", 1) * 1024;
-endfunction

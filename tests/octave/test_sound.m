@@ -10,12 +10,12 @@ function test_sound ()
   %% calls with 1 MB strings leave the resident size alone (the leak would
   %% be 400 MB).
   big = repmat ("x", 1, 2^20);
-  before = resident_bytes ();
+  before = process_status ("VmRSS");
   for k = 1:200
     expect_error (@() qorvel (I, big, L), "Attribute not supported.");
     evalc ("expect_error (@() qorvel (I, 'a', L, int32 (4), big), 'Input 4 has to be either a scalar double or empty.');");
   endfor
-  growth = resident_bytes () - before;
+  growth = process_status ("VmRSS") - before;
   % AddressSanitizer keeps up to 256 MB of freed blocks in quarantine, so the
   % resident size says nothing there.
   if (! asan_preloaded ())
@@ -81,7 +81,7 @@ function test_sound ()
     n = 2^24;
     T = 1:n;
     T(1) = 1;  % a full array, not a range
-    limit = virtual_bytes () + 12 * n;
+    limit = process_status ("VmSize") + 12 * n;
     system (sprintf ("prlimit --pid %d --as=%d:", getpid (), limit));
     err = call_error (@() qorvel (int8 (1), "d", T));
     system (sprintf ("prlimit --pid %d --as=unlimited:", getpid ()));
@@ -123,23 +123,10 @@ function [message, seconds, peak_growth] = measured_call (f)
   assert (clear_refs >= 0, "cannot reset the peak resident size");
   fprintf (clear_refs, "5");  % the peak starts again from the resident size
   fclose (clear_refs);
-  before = resident_bytes ();
+  before = process_status ("VmRSS");
   started = tic ();
   message = call_error (f);
   seconds = toc (started);
-  peak_growth = status_field ("VmHWM") - before;
+  peak_growth = process_status ("VmHWM") - before;
 endfunction
 
-function bytes = status_field (name)
-  status = fileread ("/proc/self/status");
-  at = strfind (status, [name ":"]);
-  bytes = sscanf (status(at + numel (name) + 1:end), "%d", 1) * 1024;
-endfunction
-
-function bytes = resident_bytes ()
-  bytes = status_field ("VmRSS");
-endfunction
-
-function bytes = virtual_bytes ()
-  bytes = status_field ("VmSize");
-endfunction
