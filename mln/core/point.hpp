@@ -72,7 +72,6 @@ struct box {
   constexpr unsigned len(unsigned i) const {
     return static_cast<unsigned>(static_cast<int>(pmax[i]) - static_cast<int>(pmin[i]) + 1);
   }
-  constexpr unsigned nsites() const { return len(0) * len(1); }
 };
 
 using box2d = box<point2d>;

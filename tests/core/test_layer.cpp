@@ -249,3 +249,17 @@ TEST(Image2d, CopiesShareAndDuplicatesDoNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Accumulators, ConvertToTheirResult) {
+  mln::morpho::attribute::card<image2d<std::uint8_t>> area, other;
+  area.take_as_init();
+  other.take_as_init();
+  area.take(other);
+  const std::uint32_t count = area;
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(area.subj_(), 2u);
+}
+
+}  // namespace
