@@ -1,14 +1,15 @@
 #!/usr/bin/python3
 """Speed, memory and scale of qorvel's profiles, against scikit-image.
 
-Runs the plug-in in octave-cli on scikit-image's camera image, enlarged by
-cubic-spline interpolation to 2048 x 2048 and 4096 x 4096, as uint8 and as
+Runs the plug-in in octave-cli on scikit-image's 512 x 512 camera image and on
+it enlarged by cubic-spline interpolation to 2048 x 2048 and 4096 x 4096, as uint8 and as
 uint16 (each grey level times 257), for the four attributes with 8 thresholds
 and the 4-neighbourhood, and times the call alone (tic/toc inside Octave).
 The same area profile is computed with scikit-image's area_closing and
 area_opening, one call per threshold, at 512 and 2048, and the two profiles
-are compared element for element. Then the peak memory of one profile at
-4096 x 4096 is measured, and with --scale a 16384 x 16384 profile is run.
+are compared element for element; the exit status is 1 if they differ. Then
+the peak memory of one profile at 4096 x 4096 is measured, and with --scale a
+16384 x 16384 profile is run.
 
 Builds nothing: build the plug-in first, then run from the project root
 
@@ -20,7 +21,6 @@ It needs Debian's python3-skimage (apt-get install python3-skimage), hence
 """
 
 import argparse
-import math
 import os
 import subprocess
 import sys
@@ -127,19 +127,28 @@ def load_input(path, type_name, rows, cols):
             f"assert(isequal(size(I), [{rows} {cols}]));\n")
 
 
-def run_octave(mex_dir, body, workdir, name):
+def write_octave_script(mex_dir, body, workdir, name):
     script = os.path.join(workdir, f"{name}.m")
     with open(script, "w") as f:
         f.write(OCTAVE_HELPERS + f"addpath('{mex_dir}');\n" + body)
-    done = subprocess.run(["octave-cli", "--norc", "--quiet", script], capture_output=True, text=True)
-    if done.returncode != 0:
-        sys.exit(f"octave-cli failed on {name}:\n{done.stdout}\n{done.stderr}")
+    return ["octave-cli", "--norc", "--quiet", script]
+
+
+def parse_results(lines):
+    """The numbers of the script's RESULT lines, by name."""
     results = {}
-    for line in done.stdout.splitlines():
+    for line in lines:
         words = line.split()
         if words and words[0] == "RESULT":
             results[words[1]] = [float(w) for w in words[2:]]
     return results
+
+
+def run_octave(mex_dir, body, workdir, name):
+    done = subprocess.run(write_octave_script(mex_dir, body, workdir, name), capture_output=True, text=True)
+    if done.returncode != 0:
+        sys.exit(f"octave-cli failed on {name}:\n{done.stdout}\n{done.stderr}")
+    return parse_results(done.stdout.splitlines())
 
 
 def load1():
@@ -263,10 +272,7 @@ def run_octave_sampled(mex_dir, body, workdir, name):
     The script prints MARK lines around the call it measures; returns its
     RESULT lines, the samples (seconds, bytes) and the times of the marks.
     """
-    script = os.path.join(workdir, f"{name}.m")
-    with open(script, "w") as f:
-        f.write(OCTAVE_HELPERS + f"addpath('{mex_dir}');\n" + body)
-    octave = subprocess.Popen(["octave-cli", "--norc", "--quiet", script], stdout=subprocess.PIPE,
+    octave = subprocess.Popen(write_octave_script(mex_dir, body, workdir, name), stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, text=True)
     lines = []
 
@@ -289,14 +295,8 @@ def run_octave_sampled(mex_dir, body, workdir, name):
     reader.join()
     if octave.returncode != 0:
         sys.exit(f"octave-cli failed on {name}:\n{''.join(l for _, l in lines)}\n{octave.stderr.read()}")
-    results, marks = {}, {}
-    for when, line in lines:
-        words = line.split()
-        if words and words[0] == "RESULT":
-            results[words[1]] = [float(w) for w in words[2:]]
-        elif words and words[0] == "MARK":
-            marks[words[1]] = when
-    return results, samples, marks
+    marks = {line.split()[1]: when for when, line in lines if line.startswith("MARK ")}
+    return parse_results(line for _, line in lines), samples, marks
 
 
 def plugin_phase_peak(samples, marks, output, before, after, peak):
@@ -371,7 +371,7 @@ def peak_memory(mex_dir, workdir, side, attributes):
 def run_scale(mex_dir, workdir, side):
     sites = side * side
     available = int(open("/proc/meminfo").read().split("MemAvailable:")[1].split()[0]) * 1024
-    need = 48 * sites
+    need = 32 * sites  # the run itself peaks near 18 bytes per site
     if available < need:
         print(f"\nScale {side} x {side}: SKIPPED, {available / 2 ** 30:.1f} GiB available, "
               f"{need / 2 ** 30:.1f} GiB wanted.")
@@ -422,6 +422,7 @@ def main():
     with tempfile.TemporaryDirectory(prefix="qorvel-bench-") as workdir:
         check_threshold_convention(mex_dir, workdir)
         rows = []
+        identical = True
         for type_name in TYPES:
             for side in sides:
                 compare = side in (512, 2048)
@@ -438,6 +439,7 @@ def main():
                     else:
                         row_of["a"]["skimage"] = sk_time
                         row_of["a"]["check"] = compare_area(area_out, profile, side, type_name)
+                        identical = identical and row_of["a"]["check"].startswith("identical")
                 rows.extend(row_of.values())
                 density = ", ".join(f"{d:.3f}" for d in nodes_per_site(image))
                 print(f"  done {type_name} {side}^2 (load {load:.2f}; max-/min-tree nodes per site {density})",
@@ -449,6 +451,8 @@ def main():
         if args.scale:
             run_scale(mex_dir, workdir, 16384)
     print(f"\nload at end {load1():.2f}")
+    if not identical:
+        sys.exit("the area profiles of qorvel and scikit-image differ")
 
 
 if __name__ == "__main__":
