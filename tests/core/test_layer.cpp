@@ -8,6 +8,7 @@
 #include "mln/morpho/tree/filter.hpp"
 #include "mln/morpho/tree/hierarchical_queue.hpp"
 #include "mln/morpho/tree/propagate_representative.hpp"
+#include "test_images.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,21 +17,15 @@
 #include <limits>
 #include <numeric>
 #include <random>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using mln::image2d;
 using mln::point2d;
-
-template <typename T>
-image2d<T> make_image(unsigned rows, unsigned cols, const std::vector<T>& row_major) {
-  image2d<T> ima(rows, cols);
-  for (unsigned r = 0; r < rows; ++r)
-    for (unsigned c = 0; c < cols; ++c)
-      mln::opt::at(ima, static_cast<short>(r), static_cast<short>(c)) = row_major[r * cols + c];
-  return ima;
-}
+using test::make_image;
 
 template <typename T>
 std::vector<point2d> points(const image2d<T>& ima, const mln::p_array<point2d>& s) {
@@ -43,9 +38,7 @@ std::vector<point2d> points(const image2d<T>& ima, const mln::p_array<point2d>& 
 
 template <typename T>
 class SiteSort : public ::testing::Test {};
-using PixelTypes = ::testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
-                                    std::uint32_t, std::int64_t, std::uint64_t>;
-TYPED_TEST_SUITE(SiteSort, PixelTypes);
+TYPED_TEST_SUITE(SiteSort, test::pixel_types);
 
 /// Random images with many ties and the type's extremes.
 template <typename T>
@@ -162,6 +155,58 @@ TEST(ComponentTree, SingleSiteAndConstantImagesHaveOnlyARoot) {
       EXPECT_EQ(t.area, std::vector<std::uint32_t>{ima.nsites()});
     }
   }
+}
+
+// A neighbourhood whose steps change when rows and columns are swapped: the
+// 4-neighbourhood with jumps of two columns, or of two rows. The two 5s lie
+// two columns (or rows) apart among 0s, so they form a single node of the
+// max-tree.
+TEST(ComponentTree, NeighbourStepsKeepRowsAndColumnsApart) {
+  using mln::dpoint2d;
+  struct jump_case {
+    unsigned rows, cols;
+    point2d first_five, second_five;
+    mln::neighb2d nbh;
+  };
+  const std::vector<jump_case> cases = {
+      {3, 5, {0, 1}, {0, 3}, mln::neighb2d({{-1, 0}, {0, -2}, {0, -1}, {0, 1}, {0, 2}, {1, 0}})},
+      {5, 3, {1, 0}, {3, 0}, mln::neighb2d({{-2, 0}, {-1, 0}, {0, -1}, {0, 1}, {1, 0}, {2, 0}})},
+  };
+  for (const jump_case& c : cases) {
+    auto ima = make_image(c.rows, c.cols, std::vector<std::uint8_t>(c.rows * c.cols, 0));
+    ima(c.first_five) = ima(c.second_five) = 5;
+    const auto s = mln::data::sort_psites_increasing(ima);
+    const mln::morpho::tree::data<image2d<std::uint8_t>> tree(ima, s, c.nbh);
+    const auto area = mln::morpho::tree::compute_attribute_image(mln::morpho::attribute::card<image2d<std::uint8_t>>(), tree);
+    EXPECT_EQ(tree.n_nodes(), 2u) << c.rows << "x" << c.cols;
+    EXPECT_EQ(tree.node_of(ima.offset_of(c.first_five)), tree.node_of(ima.offset_of(c.second_five)));
+    EXPECT_EQ(area[1], 2u);
+  }
+}
+
+template <typename Tree, typename Nodes, typename = void>
+struct can_propagate : std::false_type {};
+template <typename Tree, typename Nodes>
+struct can_propagate<Tree, Nodes,
+                     std::void_t<decltype(mln::morpho::tree::propagate_representative(std::declval<Tree>(),
+                                                                                      std::declval<Nodes>()))>>
+    : std::true_type {};
+
+// The tree keeps the address of its site array, and the upward iterator and
+// the propagated image keep addresses in a tree: none of them may be built
+// from a temporary, which would be gone before they are used.
+TEST(ComponentTree, KeepsNoAddressOfATemporary) {
+  using I = image2d<std::uint8_t>;
+  using tree = mln::morpho::tree::data<I>;
+  using sites = mln::p_array<point2d>;
+  using nodes = mln::morpho::tree::node_image<std::uint8_t>;
+  EXPECT_TRUE((std::is_constructible_v<tree, const I&, const sites&, const mln::neighb2d&>));
+  EXPECT_FALSE((std::is_constructible_v<tree, const I&, sites&&, const mln::neighb2d&>));
+  EXPECT_TRUE((std::is_constructible_v<mln::morpho::tree::up_site_piter<I>, const tree&>));
+  EXPECT_FALSE((std::is_constructible_v<mln::morpho::tree::up_site_piter<I>, tree&&>));
+  EXPECT_TRUE((can_propagate<const tree&, const nodes&>::value));
+  EXPECT_FALSE((can_propagate<tree&&, const nodes&>::value));
+  EXPECT_FALSE((can_propagate<const tree&, nodes&&>::value));
 }
 
 // ------------------------------------------------------------------- filters

@@ -11,6 +11,7 @@
 
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace mln {
@@ -45,6 +46,9 @@ class data {
   using value = typename I::value;
   using site = typename I::site;
 
+  /// The tree keeps the address of s, which must outlive it; f is kept as a
+  /// copy, which shares its pixels. The neighbourhood must connect the domain
+  /// and reach no further than the image's border.
   template <typename N>
   data(const I& f, const p_array<site>& s, const N& nbh) : f_(f), s_(&s) {
     assert(s.nsites() == f.nsites() && s.nsites() >= 1);
@@ -52,6 +56,9 @@ class data {
     const auto parent = flood_components(neighbour_offsets(nbh));
     number_nodes_in_site_order(parent);
   }
+  /// A temporary site array would be gone before the tree is used.
+  template <typename N>
+  data(const I& f, p_array<site>&& s, const N& nbh) = delete;
 
   const I& f() const { return f_; }
   /// The sites in the order the tree was built from.
@@ -73,8 +80,11 @@ class data {
   template <typename N>
   std::vector<std::int64_t> neighbour_offsets(const N& nbh) const {
     std::vector<std::int64_t> offsets;
-    for (const auto& dp : nbh.win().dpoints())
-      offsets.push_back(dp.row + static_cast<std::int64_t>(dp.col) * f_.stride());
+    for (const auto& dp : nbh.win().dpoints()) {
+      assert(std::abs(dp.row) <= static_cast<int>(f_.border()) && std::abs(dp.col) <= static_cast<int>(f_.border()));
+      // Rows are stride apart in the buffer, columns adjacent.
+      offsets.push_back(static_cast<std::int64_t>(dp.row) * f_.stride() + dp.col);
+    }
     return offsets;
   }
 
@@ -219,6 +229,8 @@ template <typename I>
 class up_site_piter {
  public:
   explicit up_site_piter(const data<I>& tree) : s_(tree.domain()), f_(tree.f()) { start(); }
+  /// The iterator refers to the tree's sites, which a temporary tree would take along.
+  explicit up_site_piter(const data<I>&& tree) = delete;
 
   void start() { i_ = s_.nsites(); }
   bool is_valid() const { return i_ > 0; }

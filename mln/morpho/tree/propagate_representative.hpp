@@ -41,6 +41,12 @@ template <typename I, typename V>
 propagated_image<I, V> propagate_representative(const data<I>& tree, const node_image<V>& nodes) {
   return propagated_image<I, V>(tree, nodes);
 }
+/// The image reads the tree and the node values in place: temporaries would
+/// be gone before it is read.
+template <typename I, typename V>
+void propagate_representative(const data<I>&& tree, const node_image<V>& nodes) = delete;
+template <typename I, typename V>
+void propagate_representative(const data<I>& tree, const node_image<V>&& nodes) = delete;
 
 }  // namespace tree
 }  // namespace morpho
