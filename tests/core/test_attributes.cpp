@@ -7,6 +7,7 @@
 #include "mln/accu/shape/bbox.hpp"
 #include "mln/core/image2d.hpp"
 #include "mln/math/round_to_float.hpp"
+#include "test_images.hpp"
 
 #include <gtest/gtest.h>
 
@@ -119,9 +120,6 @@ std::vector<point2d> transposed(std::vector<point2d> s) {
   for (point2d& p : s) std::swap(p.row, p.col);
   return s;
 }
-
-using pixel_types = ::testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
-                                     std::uint32_t, std::int64_t, std::uint64_t>;
 
 template <typename T>
 using diagonal_of = mln::morpho::attribute::diagonal<mln::image2d<T>>;
@@ -408,7 +406,7 @@ const std::vector<site_case>& inertia_cases() {
 
 template <typename T>
 class SiteAttributes : public ::testing::Test {};
-TYPED_TEST_SUITE(SiteAttributes, pixel_types);
+TYPED_TEST_SUITE(SiteAttributes, test::pixel_types);
 
 // The diagonal only sees the box: any order of takes and merges must give
 // the value of the table.
@@ -658,7 +656,7 @@ TEST(Deviation, GroupingDoesNotMatterWhileSumsAreExact) {
 
 template <typename T>
 class GreyLevelAttributes : public ::testing::Test {};
-TYPED_TEST_SUITE(GreyLevelAttributes, pixel_types);
+TYPED_TEST_SUITE(GreyLevelAttributes, test::pixel_types);
 
 // The same grey levels give the same state in every pixel type that holds them.
 TYPED_TEST(GreyLevelAttributes, SameLevelsSameResult) {

@@ -2,6 +2,7 @@
 #include "engine/compute_qorvel.hpp"
 #include "mex_error_stub.hpp"
 #include "mln/morpho/attribute/card.hpp"
+#include "test_images.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +12,7 @@
 
 namespace {
 
-template <typename T>
-mln::image2d<T> make_image(unsigned rows, unsigned cols, const std::vector<T>& row_major) {
-  mln::image2d<T> ima(rows, cols);
-  for (unsigned r = 0; r < rows; ++r)
-    for (unsigned c = 0; c < cols; ++c)
-      mln::opt::at(ima, static_cast<short>(r), static_cast<short>(c)) = row_major[r * cols + c];
-  return ima;
-}
+using test::make_image;
 
 /// Runs the engine with the area attribute; returns the planes, each column-major.
 template <typename T>
@@ -71,6 +65,8 @@ TEST(Engine, NoThresholdWritesOnlyTheInputWhateverTheRule) {
 }  // namespace
 
 namespace {
+
+using test::make_image;
 
 // Shifting MIN up to MAX overflows a signed 64-bit difference, and 0 to MAX an
 // unsigned one going down; the results are in range and must be exact.

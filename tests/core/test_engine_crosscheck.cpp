@@ -12,6 +12,7 @@
 #include "mln/core/image2d.hpp"
 #include "mln/core/neighb.hpp"
 #include "mln/morpho/attribute/card.hpp"
+#include "test_images.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,15 +42,6 @@ template <typename T>
 using deviation = mln::morpho::attribute::deviation<mln::image2d<T>, float, float>;
 
 const std::vector<std::string> rule_names = {"min", "max", "direct", "sub"};
-
-template <typename T>
-mln::image2d<T> engine_image(const reference::image<T>& f) {
-  mln::image2d<T> ima(f.rows, f.cols);
-  for (unsigned r = 0; r < f.rows; ++r)
-    for (unsigned c = 0; c < f.cols; ++c)
-      mln::opt::at(ima, static_cast<short>(r), static_cast<short>(c)) = f[std::size_t{r} * f.cols + c];
-  return ima;
-}
 
 const mln::neighb2d& engine_neighbourhood(connectivity conn) {
   return conn == connectivity::c4 ? mln::c4() : mln::c8();
@@ -115,7 +107,7 @@ void expect_engine_matches_reference(const reference::image<T>& f, const A& prot
   std::transform(expected.begin(), expected.end(), actual.begin(), [](T v) { return static_cast<T>(~v); });
 
   T* cursor = actual.data();
-  _compute_qorvel(engine_image(f), cursor, prototype, engine_neighbourhood(conn), thresholds, rule);
+  _compute_qorvel(test::make_image(f.rows, f.cols, f.values), cursor, prototype, engine_neighbourhood(conn), thresholds, rule);
 
   EXPECT_EQ(cursor - actual.data(), static_cast<std::ptrdiff_t>(expected.size()))
       << describe(f, conn, rule, thresholds);
@@ -210,9 +202,7 @@ void check_random_images(const A& prototype, unsigned seed) {
 template <typename T>
 class EngineCrossCheck : public ::testing::Test {};
 
-using pixel_types = ::testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
-                                     std::uint32_t, std::int64_t, std::uint64_t>;
-TYPED_TEST_SUITE(EngineCrossCheck, pixel_types);
+TYPED_TEST_SUITE(EngineCrossCheck, test::pixel_types);
 
 TYPED_TEST(EngineCrossCheck, Area) { check_random_images<TypeParam>(area<TypeParam>(), 1); }
 TYPED_TEST(EngineCrossCheck, Diagonal) { check_random_images<TypeParam>(diagonal<TypeParam>(), 2); }
@@ -309,7 +299,7 @@ std::vector<float> thresholds_at_largest_nodes(const reference::image<T>& f, con
 
 template <typename T>
 class EngineCrossCheckOrder : public ::testing::Test {};
-TYPED_TEST_SUITE(EngineCrossCheckOrder, pixel_types);
+TYPED_TEST_SUITE(EngineCrossCheckOrder, test::pixel_types);
 
 TYPED_TEST(EngineCrossCheckOrder, InexactSumsOnLargeComponents) {
   const reference::image<TypeParam> f = blocky_image<TypeParam>();
