@@ -173,24 +173,47 @@ float nearest_float(double x) {
 // ---------------------------------------------------------------------------
 // Pixel types
 
+/// A pixel type and the MATLAB class bound to it.
+template <typename T, mxClassID id>
+struct pixel_class {
+  using type = T;
+  static constexpr mxClassID class_id = id;
+};
+
+/// The bindings between pixel types and classes, written once for both
+/// directions.
+template <typename... P>
+struct pixel_class_table {
+  /// The class bound to pixel type T; mxUNKNOWN_CLASS for any other type.
+  template <typename T>
+  static constexpr mxClassID class_of() {
+    mxClassID id = mxUNKNOWN_CLASS;
+    ((std::is_same_v<T, typename P::type> ? void(id = P::class_id) : void()), ...);
+    return id;
+  }
+
+  /// f called with a value of the pixel type bound to class id, or
+  /// `otherwise` when no pixel type is bound to it.
+  template <typename R, typename F>
+  static R dispatch(mxClassID id, R otherwise, F&& f) {
+    R result = otherwise;
+    ((id == P::class_id && (result = f(typename P::type{}), true)) || ...);
+    return result;
+  }
+};
+
+using pixel_classes =
+    pixel_class_table<pixel_class<std::int8_t, mxINT8_CLASS>, pixel_class<std::uint8_t, mxUINT8_CLASS>,
+                      pixel_class<std::int16_t, mxINT16_CLASS>, pixel_class<std::uint16_t, mxUINT16_CLASS>,
+                      pixel_class<std::int32_t, mxINT32_CLASS>, pixel_class<std::uint32_t, mxUINT32_CLASS>,
+                      pixel_class<std::int64_t, mxINT64_CLASS>, pixel_class<std::uint64_t, mxUINT64_CLASS>>;
+
 template <typename T>
-mxClassID define_image_type(T) = delete;
-template <>
-mxClassID define_image_type(std::int8_t) { return mxINT8_CLASS; }
-template <>
-mxClassID define_image_type(std::uint8_t) { return mxUINT8_CLASS; }
-template <>
-mxClassID define_image_type(std::int16_t) { return mxINT16_CLASS; }
-template <>
-mxClassID define_image_type(std::uint16_t) { return mxUINT16_CLASS; }
-template <>
-mxClassID define_image_type(std::int32_t) { return mxINT32_CLASS; }
-template <>
-mxClassID define_image_type(std::uint32_t) { return mxUINT32_CLASS; }
-template <>
-mxClassID define_image_type(std::int64_t) { return mxINT64_CLASS; }
-template <>
-mxClassID define_image_type(std::uint64_t) { return mxUINT64_CLASS; }
+mxClassID define_image_type(T) {
+  constexpr mxClassID id = pixel_classes::class_of<T>();
+  static_assert(id != mxUNKNOWN_CLASS, "T is not one of the eight pixel types");
+  return id;
+}
 
 /// The image of a 2-D array whose elements have type S, as pixels of type T:
 /// pixel (i, j) holds element i + j * rows. The array must fit the site
@@ -311,26 +334,9 @@ error_text compute_qorvel(const mxArray* image_in, mxArray*& profile, std::strin
 
 error_text dispatch_on_class(const mxArray* image_in, mxArray*& profile, const std::string& attribute,
                              std::int32_t connectivity, const mxArray* lambdas_in, const std::string& rule) {
-  switch (mxGetClassID(image_in)) {
-    case mxINT8_CLASS:
-      return compute_qorvel<std::int8_t>(image_in, profile, attribute, connectivity, lambdas_in, rule);
-    case mxUINT8_CLASS:
-      return compute_qorvel<std::uint8_t>(image_in, profile, attribute, connectivity, lambdas_in, rule);
-    case mxINT16_CLASS:
-      return compute_qorvel<std::int16_t>(image_in, profile, attribute, connectivity, lambdas_in, rule);
-    case mxUINT16_CLASS:
-      return compute_qorvel<std::uint16_t>(image_in, profile, attribute, connectivity, lambdas_in, rule);
-    case mxINT32_CLASS:
-      return compute_qorvel<std::int32_t>(image_in, profile, attribute, connectivity, lambdas_in, rule);
-    case mxUINT32_CLASS:
-      return compute_qorvel<std::uint32_t>(image_in, profile, attribute, connectivity, lambdas_in, rule);
-    case mxINT64_CLASS:
-      return compute_qorvel<std::int64_t>(image_in, profile, attribute, connectivity, lambdas_in, rule);
-    case mxUINT64_CLASS:
-      return compute_qorvel<std::uint64_t>(image_in, profile, attribute, connectivity, lambdas_in, rule);
-    default:
-      return message::unsupported_class;
-  }
+  return pixel_classes::dispatch(mxGetClassID(image_in), message::unsupported_class, [&](auto pixel) {
+    return compute_qorvel<decltype(pixel)>(image_in, profile, attribute, connectivity, lambdas_in, rule);
+  });
 }
 
 // ---------------------------------------------------------------------------
