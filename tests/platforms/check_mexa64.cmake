@@ -7,33 +7,12 @@
 #   symbols, with 32-bit dimensions (the _700 names).
 # Usage: cmake -DREADELF=<readelf> -DMEX=<plug-in> -DDEF_DIR=<dir of the .def files> -P check_mexa64.cmake
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/plugin_checks.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../plugin_checks.cmake)
 
-execute_process(COMMAND ${READELF} -W --dyn-syms ${MEX} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
-split_lines("${symbols}" lines)
-set(exported "")
-set(imported "")
-foreach(line IN LISTS lines)
-  # Num: Value Size Type Bind Vis Ndx Name [(version index)]
-  if(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +([A-Z_]+) +([A-Z_]+) +[A-Z_]+ +([A-Z0-9_]+) +([^ ]+)")
-    set(type ${CMAKE_MATCH_1})
-    set(bind ${CMAKE_MATCH_2})
-    set(ndx ${CMAKE_MATCH_3})
-    set(name ${CMAKE_MATCH_4})
-    if(ndx STREQUAL "UND")
-      if(name MATCHES "^mx|^mex")
-        list(APPEND imported ${name})
-      endif()
-    # The linker defines an absolute symbol named after each version node.
-    elseif(NOT bind STREQUAL "LOCAL" AND NOT (ndx STREQUAL "ABS" AND type STREQUAL "OBJECT" AND name STREQUAL "MEX"))
-      list(APPEND exported ${name})
-    endif()
-  endif()
-endforeach()
-list(SORT exported)
+read_dynamic_symbols(${READELF} ${MEX} exported imported)
 expect_equal("exports" "${exported}" "mexFunction@@MEX;mexVersion@@MEX")
 
-list(SORT imported)
+list(FILTER imported INCLUDE REGEX "^(mx|mex)")
 read_def_names(${DEF_DIR}/libmx.def mx_names)
 read_def_names(${DEF_DIR}/libmex.def mex_names)
 check_matlab_imports("MATLAB imports" "${imported}" "${mx_names};${mex_names}" 700 DIMENSIONS)

@@ -8,7 +8,7 @@
 # Usage: cmake -DOBJDUMP=<mingw objdump> -DMEX=<plug-in> -DFORMAT=<format> -DMX_API=<700|730>
 #              -DDEF_DIR=<dir of the .def files> -P check_windows_plugin.cmake
 cmake_minimum_required(VERSION 3.25)
-include(${CMAKE_CURRENT_LIST_DIR}/plugin_checks.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../plugin_checks.cmake)
 
 set(matlab_dlls libmx.dll libmex.dll)
 set(system_dlls kernel32.dll msvcrt.dll)

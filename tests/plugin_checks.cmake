@@ -1,6 +1,7 @@
-# Helpers of check_mexa64.cmake and check_windows_plugin.cmake. A failed
-# check reports itself with SEND_ERROR, so that every check runs and the
-# script still fails.
+# Helpers of the scripts that check the built plug-ins as their hosts will
+# load them (octave/check_exports.cmake, platforms/check_mexa64.cmake,
+# platforms/check_windows_plugin.cmake). A failed check reports itself with
+# SEND_ERROR, so that every check runs and the script still fails.
 
 # The lines of `text` as a list. Brackets are swapped for braces first:
 # inside brackets a CMake list does not split at ';'.
@@ -10,6 +11,35 @@ function(split_lines text out)
   string(REPLACE ";" "," text "${text}")
   string(REPLACE "\n" ";" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The dynamic symbols of the ELF module `module`, as `readelf` lists them:
+# in `exported_out` those it defines and exports, with their version
+# (mexFunction@@MEX); in `imported_out` those it leaves undefined. The
+# absolute symbol that the linker defines for each version node is neither.
+function(read_dynamic_symbols readelf module exported_out imported_out)
+  execute_process(COMMAND ${readelf} -W --dyn-syms ${module} OUTPUT_VARIABLE symbols COMMAND_ERROR_IS_FATAL ANY)
+  split_lines("${symbols}" lines)
+  set(exported "")
+  set(imported "")
+  foreach(line IN LISTS lines)
+    # Num: Value Size Type Bind Vis Ndx Name [(version index)]
+    if(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +([A-Z_]+) +([A-Z_]+) +[A-Z_]+ +([A-Z0-9_]+) +([^ ]+)")
+      set(type ${CMAKE_MATCH_1})
+      set(bind ${CMAKE_MATCH_2})
+      set(ndx ${CMAKE_MATCH_3})
+      set(name ${CMAKE_MATCH_4})
+      if(ndx STREQUAL "UND")
+        list(APPEND imported ${name})
+      elseif(NOT bind STREQUAL "LOCAL" AND NOT (ndx STREQUAL "ABS" AND type STREQUAL "OBJECT" AND name STREQUAL "MEX"))
+        list(APPEND exported ${name})
+      endif()
+    endif()
+  endforeach()
+  list(SORT exported)
+  list(SORT imported)
+  set(${exported_out} ${exported} PARENT_SCOPE)
+  set(${imported_out} ${imported} PARENT_SCOPE)
 endfunction()
 
 # The function names that one of our .def files of a MATLAB library lists.
