@@ -7,8 +7,8 @@
 # stand-ins for MATLAB's libraries that carry their names, the Windows builds
 # against import libraries made from our lists of the DLLs' functions.
 # `cmake --build build --target platforms` builds them, together with the
-# stand-ins and host programs that the tests run them in. A Windows build
-# whose mingw-w64 tools are not installed is left out with a warning.
+# stand-ins and host programs that the tests run them in. A cross build whose
+# tools are not installed is left out with a warning.
 
 option(QORVEL_BUILD_PLATFORMS "Build the MATLAB plug-ins for Linux and Windows" ON)
 # The sanitizers are for the test build of the core; plug-ins for MATLAB are
@@ -33,7 +33,7 @@ add_custom_target(platforms ALL)
 # plug-in those libraries' names to link against, and no run path is
 # recorded.
 
-qorvel_add_test_host(${QORVEL_LINUX_TEST_HOST_DIR} 700)
+qorvel_add_test_host(${QORVEL_LINUX_TEST_HOST_DIR} 700 LOADED)
 add_library(qorvel_stub_mat SHARED ${QORVEL_PLATFORMS_SOURCE_DIR}/stubs/mat.cpp)
 set_target_properties(qorvel_stub_mat PROPERTIES
   OUTPUT_NAME mat
@@ -58,6 +58,36 @@ set_target_properties(qorvel_mexa64 PROPERTIES
 add_dependencies(platforms qorvel_mexa64 qorvel_mex_host)
 
 # ---------------------------------------------------------------------------
+# Cross builds
+
+# Adds the target qorvel_<name>: the project in `source_dir`, configured in
+# build/platforms/<name>-build for the system `system` and the processor
+# `processor` with the C++ compiler `cxx`, with this build's type, warnings
+# and floating-point flags. Further settings follow CMAKE_ARGS; the files the
+# tests use follow BUILD_BYPRODUCTS.
+function(qorvel_add_cross_build name source_dir system processor cxx)
+  cmake_parse_arguments(PARSE_ARGV 5 cross "" "" "CMAKE_ARGS;BUILD_BYPRODUCTS")
+  ExternalProject_Add(qorvel_${name}
+    SOURCE_DIR ${source_dir}
+    PREFIX ${QORVEL_PLATFORMS_DIR}/${name}-build
+    CMAKE_ARGS
+      -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+      -DCMAKE_SYSTEM_NAME=${system}
+      -DCMAKE_SYSTEM_PROCESSOR=${processor}
+      -DCMAKE_CXX_COMPILER=${cxx}
+      -DQORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}
+      ${cross_CMAKE_ARGS}
+    CMAKE_CACHE_ARGS
+      -DQORVEL_WARNINGS:STRING=${QORVEL_WARNINGS}
+      -DQORVEL_FP_FLAGS:STRING=${QORVEL_FP_FLAGS}
+    INSTALL_COMMAND ""
+    # The sub-build decides itself what is out of date.
+    BUILD_ALWAYS TRUE
+    BUILD_BYPRODUCTS ${cross_BUILD_BYPRODUCTS})
+  add_dependencies(platforms qorvel_${name})
+endfunction()
+
+# ---------------------------------------------------------------------------
 # Windows
 
 # Adds build/platforms/qorvel.<extension>, cross-compiled with the mingw-w64
@@ -74,28 +104,15 @@ function(qorvel_add_windows_build extension triple processor mx_api test_host_di
                     "(scripts/install_deps.sh installs them)")
     return()
   endif()
-  ExternalProject_Add(qorvel_${extension}
-    SOURCE_DIR ${PROJECT_SOURCE_DIR}/platforms/windows
-    PREFIX ${QORVEL_PLATFORMS_DIR}/${extension}-build
+  qorvel_add_cross_build(${extension} ${PROJECT_SOURCE_DIR}/platforms/windows Windows ${processor}
+                         ${QORVEL_${extension}_CXX}
     CMAKE_ARGS
-      -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-      -DCMAKE_SYSTEM_NAME=Windows
-      -DCMAKE_SYSTEM_PROCESSOR=${processor}
-      -DCMAKE_CXX_COMPILER=${QORVEL_${extension}_CXX}
-      -DQORVEL_SOURCE_DIR=${PROJECT_SOURCE_DIR}
       -DQORVEL_DLLTOOL=${QORVEL_${extension}_DLLTOOL}
       -DQORVEL_MX_API=${mx_api}
       -DQORVEL_MEX_OUTPUT_DIR=${QORVEL_PLATFORMS_DIR}
       -DQORVEL_MEX_SUFFIX=.${extension}
       -DQORVEL_TEST_HOST_DIR=${test_host_dir}
-    CMAKE_CACHE_ARGS
-      -DQORVEL_WARNINGS:STRING=${QORVEL_WARNINGS}
-      -DQORVEL_FP_FLAGS:STRING=${QORVEL_FP_FLAGS}
-    INSTALL_COMMAND ""
-    # The sub-build decides itself what is out of date.
-    BUILD_ALWAYS TRUE
     BUILD_BYPRODUCTS ${QORVEL_PLATFORMS_DIR}/qorvel.${extension})
-  add_dependencies(platforms qorvel_${extension})
   set(QORVEL_${extension}_MX_API ${mx_api} PARENT_SCOPE)
   set(QORVEL_WINDOWS_BUILDS ${QORVEL_WINDOWS_BUILDS} ${extension} PARENT_SCOPE)
 endfunction()
@@ -104,3 +121,4 @@ set(QORVEL_WINDOWS_BUILDS "")
 qorvel_add_windows_build(mexw64 x86_64-w64-mingw32 AMD64 730 ${QORVEL_WIN64_TEST_HOST_DIR})
 # No test host for 32-bit Windows: the tests run the 64-bit build only.
 qorvel_add_windows_build(mexw32 i686-w64-mingw32 x86 700 "")
+

@@ -1,7 +1,7 @@
 // Test host for the MATLAB builds of qorvel: loads a plug-in the way MATLAB
-// does, with our stand-ins for libmx and libmex behind it, calls its
-// mexFunction once per case of a file and writes down what every call
-// printed, raised and returned.
+// does, or has it linked in (see entry_point.hpp), with our stand-ins for
+// libmx and libmex behind it, calls its mexFunction once per case of a file
+// and writes down what every call printed, raised and returned.
 //
 //   qorvel_mex_host PLUGIN CASES RESULTS
 //
@@ -16,6 +16,7 @@
 //            slot holds an array, else 0; then that array
 // Every call gets one output slot, as from MATLAB.
 
+#include "entry_point.hpp"
 #include "stub_host.h"
 
 #include <cstdint>
@@ -29,37 +30,12 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
 namespace {
 
 struct array_deleter {
   void operator()(mxArray* a) const { stub_mx_destroy_array(a); }
 };
 using array_ptr = std::unique_ptr<mxArray, array_deleter>;
-
-/// The entry point of the plug-in at path. The plug-in stays loaded until
-/// the process ends.
-stub_mex_function load_entry_point(const std::string& path) {
-#if defined(_WIN32)
-  const HMODULE plugin = LoadLibraryA(path.c_str());
-  if (!plugin) throw std::runtime_error("cannot load " + path + ": error " + std::to_string(GetLastError()));
-  const FARPROC entry = GetProcAddress(plugin, "mexFunction");
-  if (!entry) throw std::runtime_error(path + " exports no mexFunction");
-  return reinterpret_cast<stub_mex_function>(reinterpret_cast<void (*)()>(entry));
-#else
-  void* const plugin = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (!plugin) throw std::runtime_error(dlerror());
-  // MATLAB finds the entry point under the symbol version MEX.
-  void* const entry = dlvsym(plugin, "mexFunction", "MEX");
-  if (!entry) throw std::runtime_error(path + " exports no mexFunction@MEX");
-  return reinterpret_cast<stub_mex_function>(entry);
-#endif
-}
 
 class reader {
  public:
