@@ -6,6 +6,9 @@
 # MATLAB's MEX interface (platforms/matlab). The Linux build links against
 # stand-ins for MATLAB's libraries that carry their names, the Windows builds
 # against import libraries made from our lists of the DLLs' functions.
+# Beside them, build/platforms/i686 holds the same gateway and the core test
+# suite built as 32-bit x86 Linux programs, which run under qemu-i386 where
+# the .mexw32 itself cannot run.
 # `cmake --build build --target platforms` builds them, together with the
 # stand-ins and host programs that the tests run them in. A cross build whose
 # tools are not installed is left out with a warning.
@@ -23,6 +26,7 @@ include(${PROJECT_SOURCE_DIR}/platforms/matlab_api.cmake)
 set(QORVEL_PLATFORMS_DIR ${CMAKE_BINARY_DIR}/platforms)
 set(QORVEL_LINUX_TEST_HOST_DIR ${QORVEL_PLATFORMS_DIR}/linux)
 set(QORVEL_WIN64_TEST_HOST_DIR ${QORVEL_PLATFORMS_DIR}/win64)
+set(QORVEL_I686_DIR ${QORVEL_PLATFORMS_DIR}/i686)
 set(QORVEL_MEX_VERSION_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/qorvel_mex.map)
 
 add_custom_target(platforms ALL)
@@ -119,6 +123,37 @@ endfunction()
 
 set(QORVEL_WINDOWS_BUILDS "")
 qorvel_add_windows_build(mexw64 x86_64-w64-mingw32 AMD64 730 ${QORVEL_WIN64_TEST_HOST_DIR})
-# No test host for 32-bit Windows: the tests run the 64-bit build only.
+# No test host for 32-bit Windows: Wine's 32-bit loader does not start under
+# qemu-i386, and this machine runs no 32-bit code of its own. The same source
+# runs as 32-bit x86 Linux code instead (below).
 qorvel_add_windows_build(mexw32 i686-w64-mingw32 x86 700 "")
 
+# ---------------------------------------------------------------------------
+# 32-bit x86 Linux, for the tests only: the test host with the plug-in linked
+# in, and the core test suite, with the .mexw32's dimensions and arithmetic,
+# run under qemu-i386 (see platforms/i686).
+
+set(QORVEL_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest's sources, for the 32-bit x86 core tests")
+
+function(qorvel_add_i686_build)
+  find_program(QORVEL_I686_CC i686-linux-gnu-gcc)
+  find_program(QORVEL_I686_CXX i686-linux-gnu-g++)
+  find_program(QORVEL_QEMU_I386 qemu-i386)
+  if(NOT QORVEL_I686_CC OR NOT QORVEL_I686_CXX OR NOT QORVEL_QEMU_I386
+     OR NOT EXISTS ${QORVEL_GTEST_SOURCE_DIR}/CMakeLists.txt)
+    message(WARNING "The 32-bit x86 tests are left out: i686-linux-gnu-g++, qemu-i386 or GoogleTest's "
+                    "sources in ${QORVEL_GTEST_SOURCE_DIR} are missing (scripts/install_deps.sh installs them)")
+    return()
+  endif()
+  qorvel_add_cross_build(i686 ${PROJECT_SOURCE_DIR}/platforms/i686 Linux i686 ${QORVEL_I686_CXX}
+    CMAKE_ARGS
+      -DCMAKE_C_COMPILER=${QORVEL_I686_CC}
+      -DQORVEL_MX_API=700
+      -DQORVEL_OUTPUT_DIR=${QORVEL_I686_DIR}
+      -DQORVEL_GTEST_SOURCE_DIR=${QORVEL_GTEST_SOURCE_DIR}
+    BUILD_BYPRODUCTS ${QORVEL_I686_DIR}/qorvel_mex_host ${QORVEL_I686_DIR}/core_tests)
+endfunction()
+
+if(QORVEL_BUILD_TESTS)
+  qorvel_add_i686_build()
+endif()

@@ -1,8 +1,8 @@
 # Building against our declaration of MATLAB's MEX interface
 # (platforms/matlab/mex.h), and the stand-ins for MATLAB's libmx and libmex
 # with the host program that runs a plug-in on them. Included by the Linux
-# build (cmake/platforms.cmake) and by the Windows cross builds
-# (platforms/windows); both define QORVEL_WARNINGS.
+# build (cmake/platforms.cmake) and by the cross builds (platforms/windows,
+# platforms/i686); all define QORVEL_WARNINGS.
 
 set(QORVEL_PLATFORMS_SOURCE_DIR ${CMAKE_CURRENT_LIST_DIR})
 

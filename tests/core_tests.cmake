@@ -1,5 +1,6 @@
-# The core test suite's sources, for every build of it. Each build declares
-# the targets qorvel_core, GTest::gtest and GTest::gtest_main.
+# The core test suite, built from these sources by tests/CMakeLists.txt and
+# by the 32-bit x86 build (platforms/i686). Each build declares the targets
+# qorvel_core, GTest::gtest and GTest::gtest_main.
 
 # Adds the program `target`: the image layer, the engine and the attributes,
 # tested without any MEX host. The engine's one error goes through

@@ -1,6 +1,7 @@
 function test_mex_host (launcher, host, plugin, workdir)
   % Runs a MATLAB build of qorvel in our test host (qorvel_mex_host, started
-  % through `launcher` unless that is empty, e.g. wine for a Windows build)
+  % through `launcher` unless that is empty, e.g. wine for a Windows build or
+  % qemu-i386 for the 32-bit x86 one)
   % and compares every call with the GNU Octave build: what it printed, the
   % message of its error, and its output array element for element.
   cases = host_cases ();
