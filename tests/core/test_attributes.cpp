@@ -7,7 +7,7 @@
 #include "mln/accu/shape/bbox.hpp"
 #include "mln/core/image2d.hpp"
 #include "mln/math/round_to_float.hpp"
-#include "test_images.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -121,12 +121,9 @@ std::vector<point2d> transposed(std::vector<point2d> s) {
   return s;
 }
 
-template <typename T>
-using diagonal_of = mln::morpho::attribute::diagonal<mln::image2d<T>>;
-template <typename T>
-using inertia_of = mln::morpho::attribute::inertia<mln::image2d<T>>;
-template <typename T>
-using deviation_of = mln::morpho::attribute::deviation<mln::image2d<T>, float, float>;
+using test::deviation_of;
+using test::diagonal_of;
+using test::inertia_of;
 
 template <typename A, typename W>
 constexpr bool takes = std::is_same_v<typename mln::trait::accumulator_<A>::when_pix, W>;

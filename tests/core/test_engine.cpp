@@ -2,7 +2,7 @@
 #include "engine/compute_qorvel.hpp"
 #include "mex_error_stub.hpp"
 #include "mln/morpho/attribute/card.hpp"
-#include "test_images.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::vector<T> area_profile(const mln::image2d<T>& ima, const mln::neighb2d& nbh
   const std::size_t plane = ima.nsites();
   std::vector<T> out(plane * (2 * lambdas.size() + 1));
   T* cursor = out.data();
-  _compute_qorvel(ima, cursor, mln::morpho::attribute::card<mln::image2d<T>>(), nbh, lambdas, rule);
+  _compute_qorvel(ima, cursor, test::area_of<T>(), nbh, lambdas, rule);
   EXPECT_EQ(cursor, out.data() + out.size());
   return out;
 }
@@ -46,7 +46,7 @@ TEST(Engine, UnknownRuleRaisesBeforeAnyPlane) {
     std::vector<std::uint8_t> out(9, 42);
     std::uint8_t* cursor = out.data();
     try {
-      _compute_qorvel(ima, cursor, mln::morpho::attribute::card<mln::image2d<std::uint8_t>>(), mln::c4(),
+      _compute_qorvel(ima, cursor, test::area_of<std::uint8_t>(), mln::c4(),
                       std::vector<std::uint32_t>{1}, rule);
       ADD_FAILURE() << "no error for rule '" << rule << "'";
     } catch (const mex_error& e) {
@@ -65,8 +65,6 @@ TEST(Engine, NoThresholdWritesOnlyTheInputWhateverTheRule) {
 }  // namespace
 
 namespace {
-
-using test::make_image;
 
 // Shifting MIN up to MAX overflows a signed 64-bit difference, and 0 to MAX an
 // unsigned one going down; the results are in range and must be exact.

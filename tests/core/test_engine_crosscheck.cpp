@@ -12,7 +12,7 @@
 #include "mln/core/image2d.hpp"
 #include "mln/core/neighb.hpp"
 #include "mln/morpho/attribute/card.hpp"
-#include "test_images.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +32,10 @@ namespace {
 using reference::connectivity;
 using reference::tree_kind;
 
-template <typename T>
-using area = mln::morpho::attribute::card<mln::image2d<T>>;
-template <typename T>
-using diagonal = mln::morpho::attribute::diagonal<mln::image2d<T>>;
-template <typename T>
-using inertia = mln::morpho::attribute::inertia<mln::image2d<T>>;
-template <typename T>
-using deviation = mln::morpho::attribute::deviation<mln::image2d<T>, float, float>;
+using test::area_of;
+using test::deviation_of;
+using test::diagonal_of;
+using test::inertia_of;
 
 const std::vector<std::string> rule_names = {"min", "max", "direct", "sub"};
 
@@ -107,7 +103,8 @@ void expect_engine_matches_reference(const reference::image<T>& f, const A& prot
   std::transform(expected.begin(), expected.end(), actual.begin(), [](T v) { return static_cast<T>(~v); });
 
   T* cursor = actual.data();
-  _compute_qorvel(test::make_image(f.rows, f.cols, f.values), cursor, prototype, engine_neighbourhood(conn), thresholds, rule);
+  _compute_qorvel(test::make_image(f.rows, f.cols, f.values), cursor, prototype, engine_neighbourhood(conn),
+                  thresholds, rule);
 
   EXPECT_EQ(cursor - actual.data(), static_cast<std::ptrdiff_t>(expected.size()))
       << describe(f, conn, rule, thresholds);
@@ -204,10 +201,10 @@ class EngineCrossCheck : public ::testing::Test {};
 
 TYPED_TEST_SUITE(EngineCrossCheck, test::pixel_types);
 
-TYPED_TEST(EngineCrossCheck, Area) { check_random_images<TypeParam>(area<TypeParam>(), 1); }
-TYPED_TEST(EngineCrossCheck, Diagonal) { check_random_images<TypeParam>(diagonal<TypeParam>(), 2); }
-TYPED_TEST(EngineCrossCheck, Inertia) { check_random_images<TypeParam>(inertia<TypeParam>(), 3); }
-TYPED_TEST(EngineCrossCheck, Deviation) { check_random_images<TypeParam>(deviation<TypeParam>(), 4); }
+TYPED_TEST(EngineCrossCheck, Area) { check_random_images<TypeParam>(area_of<TypeParam>(), 1); }
+TYPED_TEST(EngineCrossCheck, Diagonal) { check_random_images<TypeParam>(diagonal_of<TypeParam>(), 2); }
+TYPED_TEST(EngineCrossCheck, Inertia) { check_random_images<TypeParam>(inertia_of<TypeParam>(), 3); }
+TYPED_TEST(EngineCrossCheck, Deviation) { check_random_images<TypeParam>(deviation_of<TypeParam>(), 4); }
 
 // ---------------------------------------------------------------------------
 // Fixtures where the rules part ways
@@ -239,12 +236,12 @@ TEST(EngineCrossCheckRules, FourRulesGiveFourPlanesAndEngineFollows) {
   {
     SCOPED_TRACE("inertia");
     expect_four_planes_and_engine_agrees({{3, 3, {0, 3, 3, 0, 3, 4, 1, 4, 4}}, tree_kind::min_tree, 0.2f},
-                                         inertia<std::uint8_t>());
+                                         inertia_of<std::uint8_t>());
   }
   {
     SCOPED_TRACE("deviation");
     expect_four_planes_and_engine_agrees({{3, 4, {3, 2, 1, 1, 3, 1, 1, 0, 2, 1, 2, 4}}, tree_kind::max_tree, 1.0f},
-                                         deviation<std::uint8_t>());
+                                         deviation_of<std::uint8_t>());
   }
 }
 
@@ -282,7 +279,7 @@ std::vector<float> thresholds_at_largest_nodes(const reference::image<T>& f, con
   std::vector<float> thresholds;
   for (tree_kind kind : {tree_kind::min_tree, tree_kind::max_tree}) {
     const auto t = reference::component_tree(f, kind, conn);
-    const auto areas = reference::attribute_image(f, t, area<T>());
+    const auto areas = reference::attribute_image(f, t, area_of<T>());
     const auto attribute = reference::attribute_image(f, t, prototype);
     std::vector<std::size_t> nodes;
     for (std::size_t p = 0; p < f.size(); ++p)
@@ -306,13 +303,13 @@ TYPED_TEST(EngineCrossCheckOrder, InexactSumsOnLargeComponents) {
   for (connectivity conn : {connectivity::c4, connectivity::c8}) {
     {
       SCOPED_TRACE("inertia");
-      expect_engine_matches_reference(f, inertia<TypeParam>(), conn,
-                                      thresholds_at_largest_nodes(f, inertia<TypeParam>(), conn), "sub");
+      expect_engine_matches_reference(f, inertia_of<TypeParam>(), conn,
+                                      thresholds_at_largest_nodes(f, inertia_of<TypeParam>(), conn), "sub");
     }
     {
       SCOPED_TRACE("deviation");
-      expect_engine_matches_reference(f, deviation<TypeParam>(), conn,
-                                      thresholds_at_largest_nodes(f, deviation<TypeParam>(), conn), "sub");
+      expect_engine_matches_reference(f, deviation_of<TypeParam>(), conn,
+                                      thresholds_at_largest_nodes(f, deviation_of<TypeParam>(), conn), "sub");
     }
   }
 }

@@ -8,7 +8,7 @@
 #include "mln/morpho/tree/filter.hpp"
 #include "mln/morpho/tree/hierarchical_queue.hpp"
 #include "mln/morpho/tree/propagate_representative.hpp"
-#include "test_images.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -107,7 +107,7 @@ struct tree_shape {
 template <typename T>
 tree_shape shape_of(const image2d<T>& ima, const mln::p_array<point2d>& s) {
   const mln::morpho::tree::data<image2d<T>> tree(ima, s, mln::c4());
-  const auto area = mln::morpho::tree::compute_attribute_image(mln::morpho::attribute::card<image2d<T>>(), tree);
+  const auto area = mln::morpho::tree::compute_attribute_image(test::area_of<T>(), tree);
   tree_shape shape;
   for (unsigned n = 0; n < tree.n_nodes(); ++n) {
     shape.rep_column.push_back(ima.point_at(tree.rep(n)).col);
@@ -177,7 +177,7 @@ TEST(ComponentTree, NeighbourStepsKeepRowsAndColumnsApart) {
     ima(c.first_five) = ima(c.second_five) = 5;
     const auto s = mln::data::sort_psites_increasing(ima);
     const mln::morpho::tree::data<image2d<std::uint8_t>> tree(ima, s, c.nbh);
-    const auto area = mln::morpho::tree::compute_attribute_image(mln::morpho::attribute::card<image2d<std::uint8_t>>(), tree);
+    const auto area = mln::morpho::tree::compute_attribute_image(test::area_of<std::uint8_t>(), tree);
     EXPECT_EQ(tree.n_nodes(), 2u) << c.rows << "x" << c.cols;
     EXPECT_EQ(tree.node_of(ima.offset_of(c.first_five)), tree.node_of(ima.offset_of(c.second_five)));
     EXPECT_EQ(area[1], 2u);
@@ -298,7 +298,7 @@ TEST(Image2d, CopiesShareAndDuplicatesDoNot) {
 namespace {
 
 TEST(Accumulators, ConvertToTheirResult) {
-  mln::morpho::attribute::card<image2d<std::uint8_t>> area, other;
+  test::area_of<std::uint8_t> area, other;
   area.take_as_init();
   other.take_as_init();
   area.take(other);

@@ -5,6 +5,7 @@
 #include "attributes/inertia.hpp"
 #include "mln/core/image2d.hpp"
 #include "mln/morpho/attribute/card.hpp"
+#include "test_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,8 +21,7 @@ using reference::connectivity;
 using reference::rule;
 using reference::tree_kind;
 
-template <typename T>
-using area = mln::morpho::attribute::card<mln::image2d<T>>;
+using test::area_of;
 
 const std::vector<rule> all_rules = {rule::min, rule::max, rule::direct, rule::sub};
 
@@ -42,15 +42,15 @@ TEST(Reference, AreaOfEveryNode) {
   const reference::image<std::int8_t> f{1, 3, {5, 1, 5}};
   const auto min_tree = reference::component_tree(f, tree_kind::min_tree, connectivity::c4);
   const auto max_tree = reference::component_tree(f, tree_kind::max_tree, connectivity::c4);
-  EXPECT_EQ(reference::attribute_image(f, min_tree, area<std::int8_t>()), (std::vector<std::uint32_t>{3, 1, 3}));
-  EXPECT_EQ(reference::attribute_image(f, max_tree, area<std::int8_t>()), (std::vector<std::uint32_t>{1, 3, 1}));
+  EXPECT_EQ(reference::attribute_image(f, min_tree, area_of<std::int8_t>()), (std::vector<std::uint32_t>{3, 1, 3}));
+  EXPECT_EQ(reference::attribute_image(f, max_tree, area_of<std::int8_t>()), (std::vector<std::uint32_t>{1, 3, 1}));
 }
 
 TEST(Reference, ProfileOfOneRowUnderEveryRule) {
   const reference::image<std::uint8_t> f{1, 3, {5, 1, 5}};
   const std::vector<std::uint8_t> expected = {5, 5, 5, 5, 1, 5, 5, 1, 5, 5, 1, 5, 1, 1, 1};
   for (rule r : all_rules)
-    EXPECT_EQ(reference::profile(f, area<std::uint8_t>(), connectivity::c4, std::vector<std::uint32_t>{1, 2}, r),
+    EXPECT_EQ(reference::profile(f, area_of<std::uint8_t>(), connectivity::c4, std::vector<std::uint32_t>{1, 2}, r),
               expected);
 }
 
@@ -62,8 +62,8 @@ TEST(Reference, DiagonalPairJoinsOnlyUnderEightConnectivity) {
   const std::vector<std::int16_t> c4 = {1, 1, 1, 1, 1, 0, 0, 1, 0, 0, 0, 0};
   const std::vector<std::int16_t> c8 = {1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1};
   for (rule r : all_rules) {
-    EXPECT_EQ(reference::profile(f, area<std::int16_t>(), connectivity::c4, threshold, r), c4);
-    EXPECT_EQ(reference::profile(f, area<std::int16_t>(), connectivity::c8, threshold, r), c8);
+    EXPECT_EQ(reference::profile(f, area_of<std::int16_t>(), connectivity::c4, threshold, r), c4);
+    EXPECT_EQ(reference::profile(f, area_of<std::int16_t>(), connectivity::c8, threshold, r), c8);
   }
 }
 
@@ -78,7 +78,7 @@ TEST(Reference, AreaMatchesLevelSetComponentOnRandomImages) {
     for (tree_kind kind : {tree_kind::min_tree, tree_kind::max_tree})
       for (connectivity conn : {connectivity::c4, connectivity::c8}) {
         const auto t = reference::component_tree(f, kind, conn);
-        const auto areas = reference::attribute_image(f, t, area<std::int32_t>());
+        const auto areas = reference::attribute_image(f, t, area_of<std::int32_t>());
         for (std::size_t p = 0; p < f.size(); ++p) {
           std::vector<bool> in(f.size());
           for (std::size_t q = 0; q < f.size(); ++q)

@@ -1,8 +1,12 @@
-// What the core tests share: the eight pixel types and images written out
-// inline.
+// What the core tests share: the eight pixel types, the four accumulators
+// over images of each, and images written out inline.
 #pragma once
 
+#include "attributes/deviation.hpp"
+#include "attributes/diagonal.hpp"
+#include "attributes/inertia.hpp"
 #include "mln/core/image2d.hpp"
+#include "mln/morpho/attribute/card.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +18,15 @@ namespace test {
 /// Every pixel type of the plug-in, for typed test suites.
 using pixel_types = ::testing::Types<std::int8_t, std::uint8_t, std::int16_t, std::uint16_t, std::int32_t,
                                      std::uint32_t, std::int64_t, std::uint64_t>;
+
+template <typename T>
+using area_of = mln::morpho::attribute::card<mln::image2d<T>>;
+template <typename T>
+using diagonal_of = mln::morpho::attribute::diagonal<mln::image2d<T>>;
+template <typename T>
+using inertia_of = mln::morpho::attribute::inertia<mln::image2d<T>>;
+template <typename T>
+using deviation_of = mln::morpho::attribute::deviation<mln::image2d<T>, float, float>;
 
 /// A rows x cols image of the values given row by row.
 template <typename T>
